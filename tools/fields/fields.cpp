@@ -93,6 +93,30 @@ EngineField floatField(const char* name, float& field)
             [&field](const std::string& text) { return parseFloat(text, field); }};
 }
 
+EngineField intField(const char* name, int32_t& field, int32_t low, int32_t high)
+{
+    return {name, [&field] { return nlohmann::json(field); },
+            [&field, low, high](const std::string& text) {
+                int32_t value = 0;
+                if (!parseInt(text, value) || value < low || value > high)
+                    return false;
+                field = value;
+                return true;
+            }};
+}
+
+EngineField floatField(const char* name, float& field, float low, float high)
+{
+    return {name, [&field] { return nlohmann::json(field); },
+            [&field, low, high](const std::string& text) {
+                float value = 0.0f;
+                if (!parseFloat(text, value) || value < low || value > high)
+                    return false;
+                field = value;
+                return true;
+            }};
+}
+
 EngineField textField(const char* name, std::string& field)
 {
     return {name, [&field] { return nlohmann::json(field); },

@@ -1,0 +1,4 @@
+#include "views/views.h"
+
+int32_t viewNumber = 0;
+int32_t viewBackground = 0;
