@@ -86,6 +86,12 @@ void shapeKindEvent(int32_t p)
         shapeKind = 11;
 }
 
+void paletteChange(int32_t p)
+{
+    if (!countReaches(paletteChangeCount, 2 * int64_t{p}) || randPallete != 1)
+        return;
+}
+
 void effectChange(int32_t p)
 {
     if (!countReaches(effectChangeCount, 3 * int64_t{p}) || randEffect != 1)
@@ -156,6 +162,7 @@ void advanceFrame()
     moveBrush();
     brushEvent(p);
     shapeKindEvent(p);
+    paletteChange(p);
     effectChange(p);
     viewChange(p);
     switchEvents(p);
