@@ -14,6 +14,28 @@ namespace {
 constexpr int centreX = canvasWidth / 2;
 constexpr int centreY = canvasHeight / 2;
 
+// The column terms of effects 3 and 4, 2 sin x and 2 cos x as floats and 2 tan x
+// in full, worked out once rather than at every visited pixel.
+struct ColumnTerms {
+    float sin2[canvasWidth];
+    float cos2[canvasWidth];
+    double tan2[canvasWidth];
+    ColumnTerms()
+    {
+        for (int x = 0; x < canvasWidth; x++) {
+            sin2[x] = static_cast<float>(2.0 * std::sin(static_cast<double>(x)));
+            cos2[x] = static_cast<float>(2.0 * std::cos(static_cast<double>(x)));
+            tan2[x] = 2.0 * std::tan(static_cast<double>(x));
+        }
+    }
+};
+
+const ColumnTerms& columnTerms()
+{
+    static const ColumnTerms terms;
+    return terms;
+}
+
 // Strictly inside the band ray push may touch: 3 < v < size - 3, tested on the float.
 bool insideRayBand(float x, float y)
 {
@@ -63,12 +85,13 @@ void rayPushEffect()
 
 void waveScatterEffect()
 {
+    const ColumnTerms& columns = columnTerms();
     for (int y = 0; y < canvasHeight;) {
         uint8_t* row = canvas->line[y];
         const float sinY = static_cast<float>(2.0 * std::sin(static_cast<double>(y)));
         const float sinY4 = static_cast<float>(4.0 * sinY);
         for (int x = 0; x < canvasWidth;) {
-            const float cosX = static_cast<float>(2.0 * std::cos(static_cast<double>(x)));
+            const float cosX = columns.cos2[x];
             const int r1 = drawBelow(2);
             const int r2 = drawBelow(2);
             const float a = static_cast<float>((x + static_cast<double>(sinY)) - r1 * (2.0 * cosX));
@@ -83,6 +106,7 @@ void waveScatterEffect()
 
 void tangentScatterEffect()
 {
+    const ColumnTerms& columns = columnTerms();
     for (int y = 0; y < canvasHeight;) {
         uint8_t* row = canvas->line[y];
         const double sinY = static_cast<float>(2.0 * std::sin(static_cast<double>(y)));
@@ -92,9 +116,9 @@ void tangentScatterEffect()
             if (drawBelow(10) == 0) {
                 row[x] = 0;
             } else {
-                const double sinX = static_cast<float>(2.0 * std::sin(static_cast<double>(x)));
-                const double cosX = static_cast<float>(2.0 * std::cos(static_cast<double>(x)));
-                const double tanX = 2.0 * std::tan(static_cast<double>(x));
+                const double sinX = columns.sin2[x];
+                const double cosX = columns.cos2[x];
+                const double tanX = columns.tan2[x];
                 const double sourceX = (x + ((((sinX + sinY) - cosX) + tanX) + cosY)) - tanY;
                 const double sourceY = y + (((((sinY - sinX) - cosY) - cosX) + tanX) + tanY);
                 int32_t fromX = 0, fromY = 0;

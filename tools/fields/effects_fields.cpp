@@ -1,12 +1,37 @@
 // Fields of the canvas effects: the current effect and the drift state.
 #include "effects/effects.h"
+#include "engine/engine.h"
 #include "tools/fields/fields.h"
 
+#include <random>
+
 namespace {
+
+int32_t noiseShare = -1;
+
+// A painted canvas for trying the effects before any painter runs: every pixel
+// of the canvas, borders included, is 1..128 with `share` percent chance, else
+// 0, from a generator of its own so that rand() is left as it was.
+bool fillCanvasWithNoise(const std::string& text)
+{
+    int32_t share = 0;
+    if (!parseInt(text, share) || share < 0 || share > 100)
+        return false;
+    std::mt19937 gen(static_cast<uint32_t>(share));
+    std::uniform_int_distribution<int> percent(0, 99), index(1, 128);
+    for (int y = 0; y < canvasHeight; y++)
+        for (int x = 0; x < canvasWidth; x++)
+            canvas->line[y][x] = static_cast<uint8_t>(percent(gen) < share ? index(gen) : 0);
+    noiseShare = share;
+    return true;
+}
 
 void describe(FieldList& f)
 {
     f.push_back(intField("effectNumber", effectNumber));
+    // Tool only: --set canvasNoise=P fills the canvas with P percent painted noise;
+    // reported as the last P given (-1: none).
+    f.push_back({"canvasNoise", [] { return nlohmann::json(noiseShare); }, fillCanvasWithNoise});
     f.push_back(floatField("driftAccelX", driftAccelX));
     f.push_back(floatField("driftAccelY", driftAccelY));
     // The drift wraps a shifted copy back with one step, which holds for shifts up to 6.
