@@ -1,5 +1,6 @@
 #include "effects/effects.h"
 #include "engine/engine.h"
+#include "tests/effects/drift_state.h"
 #include "tests/support/engine_fixture.h"
 
 #include <algorithm>
@@ -19,19 +20,12 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        savedDrift = {driftAccelX, driftAccelY, driftLimitX, driftLimitY, driftStepX, driftStepY};
         frameCount = 1;  // not a drift re-draw frame
     }
     void TearDown() override
     {
         effectNumber = 0;
         frameCount = 0;
-        driftAccelX = savedDrift[0];
-        driftAccelY = savedDrift[1];
-        driftLimitX = savedDrift[2];
-        driftLimitY = savedDrift[3];
-        driftStepX = savedDrift[4];
-        driftStepY = savedDrift[5];
         EngineTest::TearDown();
     }
 
@@ -73,7 +67,7 @@ protected:
         driftStepX = stepX;
         driftStepY = stepY;
     }
-    std::vector<float> savedDrift;
+    DriftStateGuard keepDrift;
 };
 
 const std::vector<uint8_t> someIndices = {3, 17, 40, 41, 99, 128, 200};

@@ -6,6 +6,7 @@
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
 #include "shell/settings.h"
+#include "tests/effects/drift_state.h"
 #include "tests/support/engine_fixture.h"
 #include "views/views.h"
 
@@ -44,17 +45,10 @@ protected:
     {
         EngineTest::SetUp();
         quietFrameState();
-        drift = {driftAccelX, driftAccelY, driftLimitX, driftLimitY, driftStepX, driftStepY};
     }
     void TearDown() override
     {
         quietFrameState();
-        driftAccelX = drift[0];
-        driftAccelY = drift[1];
-        driftLimitX = drift[2];
-        driftLimitY = drift[3];
-        driftStepX = drift[4];
-        driftStepY = drift[5];
         EngineTest::TearDown();
     }
     // One pass of the run loop as far as the engine goes: advanceFrame, then frameCount + 1.
@@ -63,7 +57,7 @@ protected:
         advanceFrame();
         frameCount++;
     }
-    std::vector<float> drift;
+    DriftStateGuard keepDrift;
 };
 
 TEST_F(FrameTest, BrushIsPulledTowardTheCentreAndStillPushedOnIt)
