@@ -1,0 +1,5 @@
+#include "engine/frame.h"
+
+void advanceFrame()
+{
+}

@@ -1,0 +1,3 @@
+#include "palettes/palette.h"
+
+PALETTE paintPalette = {};

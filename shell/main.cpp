@@ -1,0 +1,5 @@
+// marbleflow: the screensaver's entry point.
+int main()
+{
+    return 0;
+}

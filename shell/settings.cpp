@@ -1,0 +1,106 @@
+#include "shell/settings.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <cerrno>
+#include <cstdint>
+
+std::string imagePath = "None";
+int32_t randPallete = 1;
+int32_t drawRandShape = 1;
+int32_t randEffect = 1;
+int32_t randView = 1;
+int32_t fastChange = 0;
+int32_t usePreset = 0;
+
+namespace {
+
+const char* const groupName = "Marbleflow Screensaver";
+
+struct Option {
+    const char* name;
+    int32_t* field;
+};
+
+// In the order they are read and written.
+const Option options[] = {
+    {"randPallete", &randPallete}, {"drawRandShape", &drawRandShape}, {"randEffect", &randEffect},
+    {"randView", &randView},       {"fastChange", &fastChange},       {"usePreset", &usePreset},
+};
+
+// Read afresh each time (GLib caches its own answer for the process).
+std::string settingsFolder()
+{
+    const char* config = g_getenv("XDG_CONFIG_HOME");
+    if (config && g_path_is_absolute(config))
+        return std::string(config) + "/Quorvane";
+    const char* home = g_getenv("HOME");
+    if (!home || !*home)
+        home = g_get_home_dir();
+    return std::string(home) + "/.config/Quorvane";
+}
+
+// Reads one option; leaves the field alone unless the stored text is a whole
+// decimal number that fits 32 bits.
+void readOption(GKeyFile* file, const Option& option)
+{
+    gchar* text = g_key_file_get_value(file, groupName, option.name, nullptr);
+    if (!text)
+        return;
+    gchar* end = nullptr;
+    gint64 value = 0;
+    const gchar* start = g_strstrip(text);
+    if (*start) {
+        errno = 0;
+        value = g_ascii_strtoll(start, &end, 10);
+        if (errno == 0 && end && *end == '\0' && value >= INT32_MIN && value <= INT32_MAX)
+            *option.field = static_cast<int32_t>(value);
+    }
+    g_free(text);
+}
+
+}  // namespace
+
+std::string settingsFilePath()
+{
+    return settingsFolder() + "/" + groupName + ".conf";
+}
+
+void loadSettings()
+{
+    imagePath = "None";
+    randPallete = 1;
+    drawRandShape = 1;
+    randEffect = 1;
+    randView = 1;
+    fastChange = 0;
+
+    GKeyFile* file = g_key_file_new();
+    if (g_key_file_load_from_file(file, settingsFilePath().c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr)) {
+        if (gchar* path = g_key_file_get_string(file, groupName, "Image Path", nullptr)) {
+            imagePath = path;
+            g_free(path);
+        }
+        for (const Option& option : options)
+            readOption(file, option);
+    }
+    g_key_file_free(file);
+}
+
+bool saveSettings()
+{
+    if (g_mkdir_with_parents(settingsFolder().c_str(), 0700) != 0)
+        return false;
+
+    // Keep whatever else the file holds (comments, other groups).
+    GKeyFile* file = g_key_file_new();
+    g_key_file_load_from_file(file, settingsFilePath().c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    g_key_file_set_string(file, groupName, "Image Path", imagePath.c_str());
+    for (const Option& option : options)
+        g_key_file_set_integer(file, groupName, option.name, *option.field);
+    // Writes a temporary file and renames it over the old one.
+    const gboolean saved = g_key_file_save_to_file(file, settingsFilePath().c_str(), nullptr);
+    g_key_file_free(file);
+    return saved;
+}

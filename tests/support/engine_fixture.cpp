@@ -1,0 +1,42 @@
+#include "tests/support/engine_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+TempDir::TempDir()
+{
+    std::random_device entropy;
+    for (;;) {
+        auto candidate = std::filesystem::temp_directory_path() / ("marbleflow-test-" + std::to_string(entropy()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate.string();
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+int runCommand(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    // The wait status of a normal exit: no signal bits, the code in the second byte.
+    if (status == -1 || (status & 0x7f) != 0)
+        return -1;
+    return (status >> 8) & 0xff;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}

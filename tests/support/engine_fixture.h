@@ -1,0 +1,45 @@
+// A started engine on a memory screen, with a fixed seed; torn down after each test.
+#pragma once
+
+#include "engine/engine.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+class EngineTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        screen = create_bitmap_ex(32, canvasWidth, canvasHeight);
+        clear_to_color(screen, 0x123456);
+        fixedSeed = 1;
+        ASSERT_TRUE(startEngine());
+    }
+    void TearDown() override
+    {
+        stopEngine();
+        destroy_bitmap(screen);
+        screen = nullptr;
+    }
+};
+
+// A fresh, empty folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Runs a command line through the shell; returns its exit status (or -1).
+int runCommand(const std::string& command);
+// The whole content of a file ("" when it cannot be read).
+std::string readFile(const std::string& path);

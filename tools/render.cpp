@@ -1,0 +1,292 @@
+// marbleflow-render: runs the paint engine as the full-screen run does, on
+// memory bitmaps, with no display, timer or waiting, and writes what it shows.
+#include "engine/engine.h"
+#include "engine/frame.h"
+#include "engine/present.h"
+#include "engine/start.h"
+#include "shell/settings.h"
+#include "tools/fields/fields.h"
+
+#include <allegro.h>
+#include <loadpng.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const usage =
+    "usage: marbleflow-render [options]\n"
+    "  --seed N          seed the random generator with N instead of the clock\n"
+    "  --preset K        start from preset K (0..10)\n"
+    "  --image PATH      start from the image at PATH\n"
+    "                    (neither: start from the stored settings, as the screensaver does)\n"
+    "  --set NAME=VALUE  after the start, set an engine field or option (repeatable)\n"
+    "  --frames N        run N passes (default 1)\n"
+    "  --png FILE        the last presented frame as a 640 x 480 PNG\n"
+    "  --canvas FILE     the canvas after the last pass as binary PGM\n"
+    "  --view FILE       the view buffer after the last pass as binary PGM\n"
+    "  --state FILE      every engine field as one JSON object\n"
+    "  --bench           median and 99th percentile of advanceFrame and presentFrame\n"
+    "  --help            this text\n";
+
+enum ExitStatus { exitOk = 0, exitFailure = 1, exitBadArguments = 2 };
+
+struct Options {
+    std::optional<int64_t> seed;
+    std::optional<int32_t> preset;
+    std::optional<std::string> image;
+    std::vector<std::pair<std::string, std::string>> assignments;
+    int32_t frames = 1;
+    std::string png, canvasPgm, viewPgm, state;
+    bool bench = false;
+    bool help = false;
+};
+
+struct ArgumentError {
+    std::string message;
+};
+
+std::string valueAfter(int& i, int argc, char** argv)
+{
+    if (i + 1 >= argc)
+        throw ArgumentError{std::string(argv[i]) + " needs a value"};
+    return argv[++i];
+}
+
+int32_t intAfter(int& i, int argc, char** argv, int32_t low, int32_t high)
+{
+    const std::string option = argv[i];
+    const std::string text = valueAfter(i, argc, argv);
+    int32_t value = 0;
+    if (!parseInt(text, value) || value < low || value > high)
+        throw ArgumentError{option + " takes a whole number from " + std::to_string(low) + " to " +
+                            std::to_string(high) + ", not \"" + text + "\""};
+    return value;
+}
+
+Options parseArguments(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        if (arg == "--seed")
+            o.seed = intAfter(i, argc, argv, 0, INT32_MAX);
+        else if (arg == "--preset")
+            o.preset = intAfter(i, argc, argv, 0, 10);
+        else if (arg == "--image")
+            o.image = valueAfter(i, argc, argv);
+        else if (arg == "--set") {
+            const std::string text = valueAfter(i, argc, argv);
+            const size_t eq = text.find('=');
+            if (eq == std::string::npos || eq == 0)
+                throw ArgumentError{"--set takes NAME=VALUE, not \"" + text + "\""};
+            o.assignments.emplace_back(text.substr(0, eq), text.substr(eq + 1));
+        } else if (arg == "--frames")
+            o.frames = intAfter(i, argc, argv, 0, INT32_MAX);
+        else if (arg == "--png")
+            o.png = valueAfter(i, argc, argv);
+        else if (arg == "--canvas")
+            o.canvasPgm = valueAfter(i, argc, argv);
+        else if (arg == "--view")
+            o.viewPgm = valueAfter(i, argc, argv);
+        else if (arg == "--state")
+            o.state = valueAfter(i, argc, argv);
+        else if (arg == "--bench")
+            o.bench = true;
+        else if (arg == "--help" || arg == "-h")
+            o.help = true;
+        else
+            throw ArgumentError{"unknown argument \"" + arg + "\""};
+    }
+    if (o.preset && o.image)
+        throw ArgumentError{"--preset and --image exclude each other"};
+    return o;
+}
+
+// Checks every assignment against the field table before anything runs.
+void checkAssignments(const Options& o, const FieldList& fields)
+{
+    for (const auto& [name, value] : o.assignments) {
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const EngineField& f) { return f.name == name; });
+        if (it == fields.end())
+            throw ArgumentError{"--set: unknown field \"" + name + "\""};
+        if (!it->write)
+            throw ArgumentError{"--set: \"" + name + "\" cannot be set"};
+    }
+}
+
+void applyAssignments(const Options& o, const FieldList& fields)
+{
+    std::vector<void (*)()> followUps;
+    for (const auto& [name, value] : o.assignments) {
+        const EngineField& field =
+            *std::find_if(fields.begin(), fields.end(), [&](const EngineField& f) { return f.name == name; });
+        if (!field.write(value))
+            throw ArgumentError{"--set: \"" + value + "\" is not a valid value for " + name};
+        if (field.afterSet && std::find(followUps.begin(), followUps.end(), field.afterSet) == followUps.end())
+            followUps.push_back(field.afterSet);
+    }
+    for (auto followUp : followUps)
+        followUp();
+}
+
+struct OutputError {
+    std::string message;
+};
+
+void writePgm(const std::string& path, BITMAP* bmp)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P5\n" << canvasWidth << " " << canvasHeight << "\n255\n";
+    for (int y = 0; y < canvasHeight; y++)
+        out.write(reinterpret_cast<const char*>(bmp->line[y]), canvasWidth);
+    if (!out.flush())
+        throw OutputError{"cannot write " + path};
+}
+
+void writePng(const std::string& path)
+{
+    // loadpng writes 32-bit bitmaps with their (unused) alpha bytes; go through 24 bits.
+    BITMAP* rgb = create_bitmap_ex(24, canvasWidth, canvasHeight);
+    blit(screenBuffer, rgb, 0, 0, 0, 0, canvasWidth, canvasHeight);
+    const int result = save_png(path.c_str(), rgb, nullptr);
+    destroy_bitmap(rgb);
+    if (result != 0)
+        throw OutputError{"cannot write " + path};
+}
+
+void writeState(const std::string& path, const FieldList& fields)
+{
+    nlohmann::json state = nlohmann::json::object();
+    for (const EngineField& field : fields)
+        state[field.name] = field.read();
+    std::ofstream out(path);
+    out << state.dump() << "\n";
+    if (!out.flush())
+        throw OutputError{"cannot write " + path};
+}
+
+struct PassTimes {
+    std::vector<double> advance, present;
+};
+
+void runPasses(int32_t frames, PassTimes& times)
+{
+    using Clock = std::chrono::steady_clock;
+    auto micros = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::micro>(b - a).count();
+    };
+    for (int32_t i = 0; i < frames; i++) {
+        resetTickCount();
+        const auto t0 = Clock::now();
+        advanceFrame();
+        const auto t1 = Clock::now();
+        presentFrame(presentedPicture());
+        const auto t2 = Clock::now();
+        frameCount++;
+        times.advance.push_back(micros(t0, t1));
+        times.present.push_back(micros(t1, t2));
+    }
+}
+
+void printBench(const char* name, std::vector<double> samples)
+{
+    if (samples.empty()) {
+        std::printf("%-13s no passes\n", name);
+        return;
+    }
+    std::sort(samples.begin(), samples.end());
+    const double median = samples[samples.size() / 2];
+    const double p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    std::printf("%-13s median %8.1f us  p99 %8.1f us  (%zu passes)\n", name, median, p99, samples.size());
+}
+
+bool readable(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+int run(const Options& o)
+{
+    const FieldList fields = allEngineFields();
+    checkAssignments(o, fields);
+    if (o.image && !readable(*o.image)) {
+        std::fprintf(stderr, "marbleflow-render: cannot read %s\n", o.image->c_str());
+        return exitFailure;
+    }
+
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    set_color_depth(32);
+    loadSettings();
+
+    // The display stands in as a memory bitmap of the run's 640 x 480 x 32 screen.
+    screen = create_bitmap_ex(32, canvasWidth, canvasHeight);
+    fixedSeed = o.seed ? *o.seed : -1;
+    if (!screen || !startEngine()) {
+        std::fprintf(stderr, "marbleflow-render: out of memory\n");
+        return exitFailure;
+    }
+    if (o.preset)
+        beginPresetPicture(*o.preset);
+    else if (o.image)
+        beginImagePicture(*o.image);
+    else
+        beginPicture();
+    applyAssignments(o, fields);
+
+    PassTimes times;
+    if (o.frames == 0) {
+        rebuildPixelTable();
+        presentFrame(presentedPicture());
+    }
+    runPasses(o.frames, times);
+
+    if (!o.png.empty())
+        writePng(o.png);
+    if (!o.canvasPgm.empty())
+        writePgm(o.canvasPgm, canvas);
+    if (!o.viewPgm.empty())
+        writePgm(o.viewPgm, viewBuffer);
+    if (!o.state.empty())
+        writeState(o.state, fields);
+    if (o.bench) {
+        printBench("advanceFrame", times.advance);
+        printBench("presentFrame", times.present);
+    }
+    stopEngine();
+    destroy_bitmap(screen);
+    screen = nullptr;
+    return exitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const Options o = parseArguments(argc, argv);
+        if (o.help) {
+            std::fputs(usage, stdout);
+            return exitOk;
+        }
+        return run(o);
+    } catch (const ArgumentError& e) {
+        std::fprintf(stderr, "marbleflow-render: %s (see --help)\n", e.message.c_str());
+        return exitBadArguments;
+    } catch (const OutputError& e) {
+        std::fprintf(stderr, "marbleflow-render: %s\n", e.message.c_str());
+        return exitFailure;
+    }
+}
