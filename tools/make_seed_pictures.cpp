@@ -116,18 +116,25 @@ double fractalNoise(double x, double y, uint32_t seed, int octaves)
     return sum / norm;
 }
 
-// Indices of the `count` pixels with the lowest score inside the rectangle [x0, x1) x [y0, y1);
+// Indices of the `count` pixels with the lowest score in the top-left width x height rectangle;
 // ties go to the lower index, so the choice is exact and repeatable.
-std::vector<int> lowestScores(const std::vector<double>& score, int count, int x0, int y0, int x1,
-                              int y1)
+std::vector<int> lowestScores(const std::vector<double>& score, int count, int width, int height)
 {
     std::vector<int> idx;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             idx.push_back(y * W + x);
     std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return score[a] < score[b]; });
     idx.resize(std::clamp(count, 0, (int)idx.size()));
     return idx;
+}
+
+// Empties exactly `count` pixels, those with the lowest score, in the top-left width x height
+// rectangle: how each picture meets its count of empty values.
+void emptyLowest(Picture& p, const std::vector<double>& score, int count, int width, int height)
+{
+    for (int i : lowestScores(score, count, width, height))
+        p[i] = 0;
 }
 
 // Copies the top-left quadrant onto the other three, mirrored left-right and top-bottom.
@@ -159,8 +166,7 @@ Picture picture1()
             p[y * W + x] = (uint8_t)cycleValue(sweep + rings);
             dist[y * W + x] = d;
         }
-    for (int i : lowestScores(dist, 1116, 0, 0, W, H))
-        p[i] = 0;
+    emptyLowest(p, dist, 1116, W, H);
     return p;
 }
 
@@ -247,8 +253,7 @@ Picture picture3()
             if (crack[y * W + x])
                 p[y * W + x] = crack[y * W + x];
         }
-    for (int i : lowestScores(score, 28762, 0, 0, W, H))
-        p[i] = 0;
+    emptyLowest(p, score, 28762, W, H);
     return p;
 }
 
@@ -278,8 +283,7 @@ Picture picture4()
                 p[y * W + x] = (uint8_t)cycleValue(0.9 * std::fabs(tau) / PI + 0.12 * sigma);
             }
         }
-    for (int i : lowestScores(lineDist, 14762, 0, 0, W, H))
-        p[i] = 0;
+    emptyLowest(p, lineDist, 14762, W, H);
     return p;
 }
 
@@ -299,8 +303,7 @@ Picture picture5()
             p[y * W + x] = (uint8_t)levelValue(levels, phase);
             dist[y * W + x] = r;
         }
-    for (int i : lowestScores(dist, 248 / 4, 0, 0, QW, QH))
-        p[i] = 0;
+    emptyLowest(p, dist, 248 / 4, QW, QH);
     mirrorQuadrant(p);
     return p;
 }
@@ -344,8 +347,7 @@ Picture picture7()
             p[y * W + x] = (uint8_t)levelValue(levels, phase);
             dist[y * W + x] = r;
         }
-    for (int i : lowestScores(dist, 559, 0, 0, W, H))
-        p[i] = 0;
+    emptyLowest(p, dist, 559, W, H);
     return p;
 }
 
@@ -375,8 +377,7 @@ Picture picture8()
             p[y * W + x] = (uint8_t)levelValue(levels, phase);
             centre[y * W + x] = std::hypot(cx(x) - QW, cy(y) - QH);
         }
-    for (int i : lowestScores(centre, 128 / 4, 0, 0, QW, QH))
-        p[i] = 0;
+    emptyLowest(p, centre, 128 / 4, QW, QH);
     mirrorQuadrant(p);
     return p;
 }
@@ -443,8 +444,8 @@ Picture picture9()
         for (int x = 0; x < QW; ++x)
             if (p[y * W + x] != 0)
                 score[y * W + x] = inside[y * W + x];
-    for (int i : lowestScores(score, target - empty, 0, 0, QW, QH))
-        p[i] = 0;  // the few still missing come off the bands' outer edges
+    // The few still missing come off the bands' outer edges.
+    emptyLowest(p, score, target - empty, QW, QH);
     mirrorQuadrant(p);
     return p;
 }
@@ -525,7 +526,7 @@ Picture picture11()
                 double d = std::hypot(cx(x) - s.x, cy(y) - s.y);
                 cover[y * W + x] = std::max(cover[y * W + x], -std::fabs(d - s.radius) / s.radius);
             }
-    std::vector<int> empty = lowestScores(cover, 29239, 0, 0, W, H);
+    std::vector<int> empty = lowestScores(cover, 29239, W, H);
     double threshold = cover[empty.back()];
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
