@@ -2,6 +2,7 @@
 
 #include "effects/effects.h"
 #include "engine/engine.h"
+#include "palettes/animation.h"
 #include "palettes/palette.h"
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
@@ -86,10 +87,27 @@ void shapeKindEvent(int32_t p)
         shapeKind = 11;
 }
 
+void copyCycleColours(RGB (&into)[128])
+{
+    for (int i = 0; i < 128; i++)
+        into[i] = paintPalette[i + 1];
+}
+
+// A new palette, never the one in force, faded into over the next 50 passes.
 void paletteChange(int32_t p)
 {
     if (!countReaches(paletteChangeCount, 2 * int64_t{p}) || randPallete != 1)
         return;
+    paletteChangeCount = 0;
+    fadeStep = 100;
+    copyCycleColours(fadeFromColours);
+    paletteSnapshot.paletteNumber = paletteNumber;
+    do
+        paletteNumber = 1 + rand() % 20;
+    while (paletteNumber == paletteSnapshot.paletteNumber);
+    invertPalette = rand() % 2;
+    buildPalette();
+    copyCycleColours(fadeToColours);
 }
 
 void effectChange(int32_t p)
@@ -166,6 +184,7 @@ void advanceFrame()
     effectChange(p);
     viewChange(p);
     switchEvents(p);
+    animatePalette();
     runEffect();
     fadePalette();
 }

@@ -2,6 +2,7 @@
 #include "engine/engine.h"
 #include "engine/frame.h"
 #include "engine/start.h"
+#include "palettes/animation.h"
 #include "palettes/palette.h"
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
@@ -246,6 +247,46 @@ TEST_F(FrameTest, ImageStartSetsRateEffectViewAndPeriod)
             EXPECT_EQ(effectNumber, 0);
             EXPECT_EQ(viewNumber, 0);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, RandomPaletteChangeComesEveryTwoPeriodsWithANewNumber)
+{
+    randPallete = 1;
+    std::vector<int> changes;
+    int32_t number = paletteNumber;
+    for (int call = 1; call <= 1400; call++) {
+        advanceFrame();
+        if (fadeStep == 98) {  // set to 100 by the change, one fade step taken in the same pass
+            changes.push_back(call);
+            EXPECT_NE(paletteNumber, number);
+            number = paletteNumber;
+        }
+    }
+    EXPECT_EQ(changes, (std::vector<int>{700, 1400}));
+}
+
+TEST_F(FrameTest, PaletteChangeNeverKeepsTheNumberAndFadesFromTheOldColours)
+{
+    randPallete = 1;
+    changePeriod = 1;  // a change every second pass
+    for (int change = 0; change < 200; change++) {
+        advanceFrame();
+        const int32_t before = paletteNumber;
+        RGB oldCycle[128];
+        for (int i = 0; i < 128; i++)
+            oldCycle[i] = paintPalette[i + 1];
+        advanceFrame();
+        ASSERT_EQ(fadeStep, 98);
+        ASSERT_NE(paletteNumber, before);
+        ASSERT_GE(paletteNumber, 1);
+        ASSERT_LE(paletteNumber, 20);
+        for (int i = 0; i < 128; i++)
+            ASSERT_EQ(fadeFromColours[i].r, oldCycle[i].r) << i;
     }
 }
 
