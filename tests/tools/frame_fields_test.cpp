@@ -37,9 +37,22 @@ TEST_F(FrameFieldsTest, SetRefusesValuesTheEngineCannotRunWith)
 {
     for (const char* assignment : {"changePeriod=0", "changePeriod=-5", "fadeStep=3", "fadeStep=102",
                                    "driftLimitX=7", "driftLimitY=-6.5", "brushX=1e9", "brushVY=5000",
-                                   "fadeFromColours=1"})
+                                   "fadeFromColours=1", "canvasNoise=101", "canvasSeedPicture=0",
+                                   "canvasSeedPicture=12"})
         EXPECT_EQ(render(std::string("--frames 0 --set ") + assignment), 2) << assignment;
     EXPECT_EQ(render("--frames 1 --set changePeriod=1 --set fadeStep=100 --set driftLimitX=-6"), 0);
+}
+
+TEST_F(FrameFieldsTest, CanvasFillsPaintEveryPixelOrASeedPicture)
+{
+    const std::string header = "P5\n640 480\n255\n";
+    ASSERT_EQ(render("--frames 0 --set canvasNoise=100 --canvas " + out.file("noise.pgm")), 0);
+    const std::string noise = readFile(out.file("noise.pgm")).substr(header.size());
+    ASSERT_EQ(noise.size(), 640u * 480u);
+    EXPECT_EQ(noise.find('\0'), std::string::npos);
+    ASSERT_EQ(render("--frames 0 --set canvasSeedPicture=6 --canvas " + out.file("seed.pgm")), 0);
+    const std::string seed = readFile(out.file("seed.pgm")).substr(header.size());
+    EXPECT_NE(seed, std::string(seed.size(), '\0'));
 }
 
 }  // namespace

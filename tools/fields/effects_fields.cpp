@@ -1,6 +1,7 @@
 // Fields of the canvas effects: the current effect and the drift state.
 #include "effects/effects.h"
 #include "engine/engine.h"
+#include "looks/seed_pictures.h"
 #include "tools/fields/fields.h"
 
 #include <random>
@@ -8,6 +9,18 @@
 namespace {
 
 int32_t noiseShare = -1;
+int32_t seedPicture = -1;
+
+// A seed picture painted over the canvas as presets lay it, the palette left alone.
+bool paintSeed(const std::string& text)
+{
+    int32_t number = 0;
+    if (!parseInt(text, number) || number < 1 || number > 11)
+        return false;
+    paintSeedPicture(number, 0);
+    seedPicture = number;
+    return true;
+}
 
 // A painted canvas for trying the effects before any painter runs: every pixel
 // of the canvas, borders included, is 1..128 with `share` percent chance, else
@@ -32,6 +45,9 @@ void describe(FieldList& f)
     // Tool only: --set canvasNoise=P fills the canvas with P percent painted noise;
     // reported as the last P given (-1: none).
     f.push_back({"canvasNoise", [] { return nlohmann::json(noiseShare); }, fillCanvasWithNoise});
+    // Tool only: --set canvasSeedPicture=N paints seed picture N (1..11) into the
+    // canvas; reported as the last N given (-1: none).
+    f.push_back({"canvasSeedPicture", [] { return nlohmann::json(seedPicture); }, paintSeed});
     f.push_back(floatField("driftAccelX", driftAccelX));
     f.push_back(floatField("driftAccelY", driftAccelY));
     // The drift wraps a shifted copy back with one step, which holds for shifts up to 6.
