@@ -423,6 +423,29 @@ void takeEvents()
     }
 }
 
+Bool isWindowEvent(Display*, XEvent* event, XPointer)
+{
+    switch (event->type) {
+    case FocusIn:
+    case FocusOut:
+    case UnmapNotify:
+    case DestroyNotify:
+        return True;
+    default:
+        return False;
+    }
+}
+
+// Takes in only what tells of a switch-out, leaving the input queued for the
+// exit tests: a press taken in here could otherwise be undone by its release
+// before they look.
+void takeWindowEvents()
+{
+    XEvent event;
+    while (alive() && XCheckIfEvent(display, &event, isWindowEvent, nullptr))
+        takeEvent(event);
+}
+
 int keyPressedHook()
 {
     takeEvents();
@@ -440,7 +463,7 @@ void releaseScreen(BITMAP*)
     if (!alive())
         return;
     showFrame();
-    takeEvents();
+    takeWindowEvents();
 }
 
 Cursor makeBlankCursor()

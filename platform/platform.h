@@ -24,7 +24,7 @@ void releaseRunLock();
 // the 640 x 480 frame centred, scaled by the X server keeping its shape where
 // XRender allows, else unscaled. Then:
 // - `screen` is a 640 x 480, 32-bit memory bitmap; release_screen() puts it on
-//   the monitors and takes in the X events that have arrived;
+//   the monitors and notices a switch-out;
 // - _rgb_r_shift_32 and its siblings follow the display's pixel layout;
 // - keypressed() takes in the X events and reports a key press other than a
 //   modifier key alone; mouse_b holds the pointer buttons down, mouse_x and
