@@ -353,32 +353,36 @@ int buttonBit(unsigned button)
     }
 }
 
+KeySym keySymbol(const XEvent& event)
+{
+    XKeyEvent key = event.xkey;
+    return XLookupKeysym(&key, 0);
+}
+
+// Follows a Shift key going down or up; returns whether `sym` was one.
+bool takeShift(KeySym sym, bool down)
+{
+    if (sym != XK_Shift_L && sym != XK_Shift_R)
+        return false;
+    (sym == XK_Shift_L ? leftShift : rightShift) = down;
+    updateShiftFlag();
+    return true;
+}
+
 // Takes one event in; returns whether it changed what the exit tests read.
 bool takeEvent(const XEvent& event)
 {
     switch (event.type) {
     case KeyPress: {
-        XKeyEvent key = event.xkey;
-        const KeySym sym = XLookupKeysym(&key, 0);
-        if (sym == XK_Shift_L || sym == XK_Shift_R) {
-            (sym == XK_Shift_L ? leftShift : rightShift) = true;
-            updateShiftFlag();
-            return false;
-        }
-        if (IsModifierKey(sym))
+        const KeySym sym = keySymbol(event);
+        if (takeShift(sym, true) || IsModifierKey(sym))
             return false;
         keyWaiting = true;
         return true;
     }
-    case KeyRelease: {
-        XKeyEvent key = event.xkey;
-        const KeySym sym = XLookupKeysym(&key, 0);
-        if (sym == XK_Shift_L || sym == XK_Shift_R) {
-            (sym == XK_Shift_L ? leftShift : rightShift) = false;
-            updateShiftFlag();
-        }
+    case KeyRelease:
+        takeShift(keySymbol(event), false);
         return false;
-    }
     case ButtonPress:
         mouse_b |= buttonBit(event.xbutton.button);
         return true;
@@ -541,7 +545,11 @@ void takeInput(Window root)
     XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
     mouse_x = rootX;
     mouse_y = rootY;
+    // A button already held counts as down: no press event will come for it.
     mouse_b = 0;
+    for (unsigned button = 1; button <= 5; button++)
+        if (mask & (Button1Mask << (button - 1)))
+            mouse_b |= buttonBit(button);
     leftShift = rightShift = false;
     key_shifts = (mask & ShiftMask) ? KB_SHIFT_FLAG : 0;
     keyWaiting = false;

@@ -124,6 +124,13 @@ INSTANTIATE_TEST_SUITE_P(Inputs, InputEndsTheRunTest,
                          testing::Values("key a", "key Escape", "click 1", "click 3", "mousemove_relative 1 0",
                                          "mousemove_relative -- 0 -1"));
 
+TEST_F(FullScreenTest, ButtonHeldAtTheStartEndsTheRunAtOnce)
+{
+    ASSERT_EQ(server->run("xdotool mousedown 1"), 0);
+    EXPECT_EQ(runNow("/s", server->display()), 0) << errors;
+    server->run("xdotool mouseup 1");
+}
+
 TEST_F(FullScreenTest, ShiftAloneDoesNotEndTheRun)
 {
     start("run");

@@ -125,13 +125,19 @@ TEST_F(DisplayTest, InputFromTheWindow)
     EXPECT_TRUE(waitUntil(5, [] { return keypressed() != 0; }));
 }
 
-TEST_F(DisplayTest, UnmappingTheWindowSwitchesOut)
+// The display open, with the switch-out notice counted.
+class SwitchOutTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        open("-screen 0 800x600x24");
+        switchOuts = 0;
+        setSwitchOutCallback([] { switchOuts++; });
+    }
+};
+
+TEST_F(SwitchOutTest, UnmappingTheWindowSwitchesOut)
 {
-    open("-screen 0 800x600x24");
-    if (IsSkipped())
-        return;
-    switchOuts = 0;
-    setSwitchOutCallback([] { switchOuts++; });
     EXPECT_EQ(switchOuts, 0);
     ASSERT_EQ(server->run("xdotool search --name '^Marbleflow Screensaver$' windowunmap"), 0);
     EXPECT_TRUE(waitUntil(5, [] {
@@ -140,13 +146,8 @@ TEST_F(DisplayTest, UnmappingTheWindowSwitchesOut)
     }));
 }
 
-TEST_F(DisplayTest, LosingTheConnectionSwitchesOut)
+TEST_F(SwitchOutTest, LosingTheConnectionSwitchesOut)
 {
-    open("-screen 0 800x600x24");
-    if (IsSkipped())
-        return;
-    switchOuts = 0;
-    setSwitchOutCallback([] { switchOuts++; });
     server->kill();
     EXPECT_TRUE(waitUntil(5, [] {
         acquire_screen();

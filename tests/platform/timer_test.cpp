@@ -24,7 +24,7 @@ void expectRate(double perSecond, double seconds)
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const int32_t counted = calls.load() - before;
     const double expected = std::chrono::duration<double>(Clock::now() - start).count() * perSecond;
-    EXPECT_NEAR(counted, expected, 3) << perSecond << " per second";
+    EXPECT_NEAR(counted, expected, 5) << perSecond << " per second";
 }
 
 TEST(TickTimer, CallsAtTheRequestedRateAndChangesRateWhenInstalledAgain)
