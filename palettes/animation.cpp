@@ -1,0 +1,3 @@
+#include "palettes/animation.h"
+
+float cyclePos = 1.0f;
