@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "engine/present.h"
+#include "views/tables.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -83,6 +84,7 @@ bool startEngine()
     if (screen)
         clear_bitmap(screen);
     set_clip_rect(canvas, 2, 2, 638, 478);
+    buildViewTables();
     return true;
 }
 
