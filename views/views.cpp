@@ -8,7 +8,7 @@
 #include "views/tables.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 
 int32_t viewNumber = 0;
 int32_t viewBackground = 0;
@@ -69,6 +69,50 @@ int truncatedOffset(float offset)
     return static_cast<int>(std::clamp(offset, -wobbleLimit, wobbleLimit));
 }
 
+constexpr int streakColumns = (canvasWidth - 4 - 4 + 2) / 3;  // c = 4, 7, ... < canvasWidth - 4
+constexpr int streakRows = (canvasHeight - 4 - 4 + 2) / 3;
+constexpr int maxStreakHalf = 16;  // a = streakTable / 2 <= 33 / 2
+
+// One frame's streak ends: a sample's ends depend only on its column or row
+// and its a, so the divisions are done once per frame for each pair.
+struct StreakEnds {
+    int innerX[maxStreakHalf + 1][streakColumns], outerX[maxStreakHalf + 1][streakColumns];
+    int innerY[maxStreakHalf + 1][streakRows], outerY[maxStreakHalf + 1][streakRows];
+};
+
+// The library's line from (x1, y1) to (x2, y2), for a line wholly inside the
+// bitmap, written through the row pointers: a Bresenham walk from the first
+// end along the longer axis (x when the two are equal), stepping the other
+// axis when the error term is not negative.
+void insideLine(BITMAP* bmp, int x1, int y1, int x2, int y2, uint8_t colour)
+{
+    const int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
+    const int stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? 1 : -1;
+    if (adx >= ady) {
+        int error = 2 * ady - adx, y = y1;
+        for (int x = x1, n = 0; n <= adx; n++, x += stepX) {
+            bmp->line[y][x] = colour;
+            if (error >= 0) {
+                y += stepY;
+                error += 2 * (ady - adx);
+            } else {
+                error += 2 * ady;
+            }
+        }
+    } else {
+        int error = 2 * adx - ady, x = x1;
+        for (int y = y1, n = 0; n <= ady; n++, y += stepY) {
+            bmp->line[y][x] = colour;
+            if (error >= 0) {
+                x += stepX;
+                error += 2 * (adx - ady);
+            } else {
+                error += 2 * adx;
+            }
+        }
+    }
+}
+
 void drawStreakView()
 {
     wobbleVX = static_cast<float>(wobbleX > 0 ? wobbleVX - 0.009 : wobbleVX + 0.009);
@@ -77,25 +121,42 @@ void drawStreakView()
     wobbleY += wobbleVY;
     const int ox = truncatedOffset(wobbleX), oy = truncatedOffset(wobbleY);
 
-    // cyclePos lies in 1..128; anything else is held to the table's end.
+    // cyclePos lies in 1..128; anything else is held to the table's ends.
     const float position = cyclePos;
     const int base = position >= 0.0f ? static_cast<int>(std::min(position, 144.0f)) : 0;
-    int inner[256], outer[256];
-    for (int p = 1; p < 256; p++) {
-        const int a = streakTable[base + p] / 2;
-        inner[p] = 256 + a;
-        outer[p] = 256 - a;
+    int half[256];
+    for (int p = 1; p < 256; p++)
+        half[p] = streakTable[base + p] / 2;
+
+    static StreakEnds ends;
+    for (int a = 0; a <= maxStreakHalf; a++) {
+        for (int i = 0; i < streakColumns; i++) {
+            const int dx = (ox + 4 + 3 * i - cx) * 256;
+            ends.innerX[a][i] = cx + dx / (256 + a);
+            ends.outerX[a][i] = cx + dx / (256 - a);
+        }
+        for (int j = 0; j < streakRows; j++) {
+            const int dy = (oy + 4 + 3 * j - cy) * 256;
+            ends.innerY[a][j] = cy + dy / (256 + a);
+            ends.outerY[a][j] = cy + dy / (256 - a);
+        }
     }
 
-    for (int r = 4; r < canvasHeight - 4; r += 3) {
-        const uint8_t* row = canvas->line[r];
-        const int dy = (oy + r - cy) * 256;
-        for (int c = 4; c < canvasWidth - 4; c += 3) {
-            const int p = row[c];
+    const int left = viewBuffer->cl, right = viewBuffer->cr - 1, top = viewBuffer->ct, bottom = viewBuffer->cb - 1;
+    for (int j = 0; j < streakRows; j++) {
+        const uint8_t* row = canvas->line[4 + 3 * j];
+        for (int i = 0; i < streakColumns; i++) {
+            const int p = row[4 + 3 * i];
             if (p == 0)
                 continue;
-            const int dx = (ox + c - cx) * 256;
-            fastline(viewBuffer, cx + dx / inner[p], cy + dy / inner[p], cx + dx / outer[p], cy + dy / outer[p], p);
+            const int a = half[p];
+            const int x1 = ends.innerX[a][i], y1 = ends.innerY[a][j];
+            const int x2 = ends.outerX[a][i], y2 = ends.outerY[a][j];
+            if (std::min(x1, x2) >= left && std::max(x1, x2) <= right && std::min(y1, y2) >= top &&
+                std::max(y1, y2) <= bottom)
+                insideLine(viewBuffer, x1, y1, x2, y2, static_cast<uint8_t>(p));
+            else
+                fastline(viewBuffer, x1, y1, x2, y2, p);  // the library clips it
         }
     }
 }
@@ -119,17 +180,22 @@ void drawZoomView()
     }
 
     for (int y = 2; y <= canvasHeight - 3; y++) {
-        const uint8_t* row = canvas->line[y];
+        // This row's target row for each colour, or null when it falls outside.
+        uint8_t* target[256];
         const int ny = (y - cy) * 256;
+        for (int c = 0; c < 256; c++) {
+            const int sy = cy + divideByReciprocal(ny, reciprocal[c]);
+            target[c] = sy > 0 && sy < canvasHeight - 1 ? viewBuffer->line[sy] : nullptr;
+        }
+        const uint8_t* row = canvas->line[y];
         for (int x = 2; x <= canvasWidth - 3; x++) {
             const uint8_t c = row[x];
-            const int sy = cy + divideByReciprocal(ny, reciprocal[c]);
-            if (sy <= 0 || sy >= canvasHeight - 1)
+            uint8_t* out = target[c];
+            if (!out)
                 continue;
             const int sx = cx + divideByReciprocal((x - cx) * 256, reciprocal[c]);
-            if (sx <= 0 || sx >= canvasWidth - 1)
-                continue;
-            viewBuffer->line[sy][sx] = c;
+            if (sx > 0 && sx < canvasWidth - 1)
+                out[sx] = c;
         }
     }
 }

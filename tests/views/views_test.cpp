@@ -47,6 +47,44 @@ TEST_F(ViewsTest, StreakLengthFollowsTheCycleAndZeroIsOnePixel)
     }
 }
 
+// The streak view writes the lines that lie inside viewBuffer itself; they
+// must be the library's lines, pixel for pixel, in the same order.
+TEST_F(ViewsTest, StreaksAreTheLibrarysLines)
+{
+    struct Case {
+        float wobbleX, wobbleY, cyclePosition;
+    };
+    const Case cases[] = {{6.0f, -6.0f, 1.0f}, {-15.0f, 15.0f, 40.0f}, {300.0f, -200.0f, 100.0f}};
+    BITMAP* expected = create_bitmap_ex(8, canvasWidth, canvasHeight);
+    viewNumber = 1;
+    viewBackground = 1;
+    for (const Case& c : cases) {
+        paintNoise(11);
+        clear_bitmap(viewBuffer);
+        clear_bitmap(expected);
+        wobbleX = c.wobbleX;
+        wobbleY = c.wobbleY;
+        wobbleVX = wobbleVY = 0.0f;
+        cyclePos = c.cyclePosition;
+        renderView();
+
+        const int ox = static_cast<int>(c.wobbleX > 0 ? c.wobbleX - 0.009f : c.wobbleX + 0.009f);
+        const int oy = static_cast<int>(c.wobbleY > 0 ? c.wobbleY - 0.009f : c.wobbleY + 0.009f);
+        for (int r = 4; r < canvasHeight - 4; r += 3)
+            for (int x = 4; x < canvasWidth - 4; x += 3) {
+                const int p = canvas->line[r][x];
+                if (p == 0)
+                    continue;
+                const int a = streakTable[static_cast<int>(c.cyclePosition) + p] / 2;
+                const int dx = (ox + x - 320) * 256, dy = (oy + r - 240) * 256;
+                fastline(expected, 320 + dx / (256 + a), 240 + dy / (256 + a), 320 + dx / (256 - a),
+                         240 + dy / (256 - a), p);
+            }
+        EXPECT_EQ(pixels(viewBuffer), pixels(expected)) << "wobble " << c.wobbleX << "," << c.wobbleY;
+    }
+    destroy_bitmap(expected);
+}
+
 TEST_F(ViewsTest, StreakReadsTheTableOnlyWithinItsBounds)
 {
     paintNoise(3);
