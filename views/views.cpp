@@ -80,37 +80,34 @@ struct StreakEnds {
     int innerY[maxStreakHalf + 1][streakRows], outerY[maxStreakHalf + 1][streakRows];
 };
 
+// A Bresenham walk of dp + 1 steps along the primary axis from p, stepping the
+// secondary axis s when the error term is not negative.
+template <typename Plot>
+void walkLine(int p, int s, int stepP, int stepS, int dp, int ds, Plot plot)
+{
+    int error = 2 * ds - dp;
+    for (int n = 0; n <= dp; n++, p += stepP) {
+        plot(p, s);
+        if (error >= 0) {
+            s += stepS;
+            error += 2 * (ds - dp);
+        } else {
+            error += 2 * ds;
+        }
+    }
+}
+
 // The library's line from (x1, y1) to (x2, y2), for a line wholly inside the
-// bitmap, written through the row pointers: a Bresenham walk from the first
-// end along the longer axis (x when the two are equal), stepping the other
-// axis when the error term is not negative.
+// bitmap, written through the row pointers: walked from the first end along
+// the longer axis (x when the two are equal).
 void insideLine(BITMAP* bmp, int x1, int y1, int x2, int y2, uint8_t colour)
 {
     const int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
     const int stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? 1 : -1;
-    if (adx >= ady) {
-        int error = 2 * ady - adx, y = y1;
-        for (int x = x1, n = 0; n <= adx; n++, x += stepX) {
-            bmp->line[y][x] = colour;
-            if (error >= 0) {
-                y += stepY;
-                error += 2 * (ady - adx);
-            } else {
-                error += 2 * ady;
-            }
-        }
-    } else {
-        int error = 2 * adx - ady, x = x1;
-        for (int y = y1, n = 0; n <= ady; n++, y += stepY) {
-            bmp->line[y][x] = colour;
-            if (error >= 0) {
-                x += stepX;
-                error += 2 * (adx - ady);
-            } else {
-                error += 2 * adx;
-            }
-        }
-    }
+    if (adx >= ady)
+        walkLine(x1, y1, stepX, stepY, adx, ady, [bmp, colour](int x, int y) { bmp->line[y][x] = colour; });
+    else
+        walkLine(y1, x1, stepY, stepX, ady, adx, [bmp, colour](int y, int x) { bmp->line[y][x] = colour; });
 }
 
 void drawStreakView()
