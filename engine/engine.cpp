@@ -3,6 +3,7 @@
 #include "engine/present.h"
 #include "palettes/animation.h"
 #include "palettes/palette.h"
+#include "views/tables.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -91,6 +92,7 @@ bool startEngine()
     if (screen)
         clear_bitmap(screen);
     set_clip_rect(canvas, 2, 2, 638, 478);
+    buildViewTables();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
 #include "shell/settings.h"
+#include "views/tables.h"
 #include "views/views.h"
 
 #include <cstdlib>
@@ -125,6 +126,7 @@ void viewChange(int32_t p)
     viewChangeCount = 0;
     viewNumber = 1 + rand() % 4;
     viewBackground = rand() % 3;
+    buildViewTables();
 }
 
 // Five independent 1-in-p events changing the shape switches and the drawing pattern.
@@ -186,5 +188,7 @@ void advanceFrame()
     switchEvents(p);
     animatePalette();
     runEffect();
+    if (viewNumber != 0)
+        renderView();
     fadePalette();
 }

@@ -1,0 +1,3 @@
+#include "looks/presets.h"
+
+int32_t presetIndex = -1;
