@@ -2,6 +2,7 @@
 
 #include "effects/effects.h"
 #include "engine/engine.h"
+#include "looks/image.h"
 #include "looks/presets.h"
 #include "palettes/animation.h"
 #include "palettes/palette.h"
@@ -118,6 +119,8 @@ void effectChange(int32_t p)
         return;
     effectChangeCount = 0;
     effectNumber = 1 + rand() % 8;
+    // The picture starts over from the chosen image.
+    loadCanvasImage(imagePath, 0);
 }
 
 void viewChange(int32_t p)

@@ -2,18 +2,37 @@
 
 #include "effects/effects.h"
 #include "engine/frame.h"
+#include "looks/image.h"
 #include "looks/presets.h"
 #include "shell/settings.h"
 #include "views/views.h"
 
 #include <cstdlib>
 
+namespace {
+
+void startFromImage()
+{
+    presetIndex = -1;
+    effectRate = 1;
+    loadCanvasImage(imagePath, 1);
+    if (randEffect == 1)
+        effectNumber = 1 + rand() % 8;
+    if (randView == 1)
+        viewNumber = 1 + rand() % 4;
+    changePeriod = fastChange != 0 ? 220 : 350;
+}
+
+}  // namespace
+
 void beginPicture()
 {
+    // The run's picture is the stored one, read again at every load.
+    pinnedImagePath.reset();
     if (usePreset == 1)
         beginPresetPicture(rand() % 11);
     else
-        beginImagePicture(imagePath);
+        startFromImage();
 }
 
 void beginPresetPicture(int index)
@@ -27,13 +46,9 @@ void beginPresetPicture(int index)
     changePeriod = 400;
 }
 
-void beginImagePicture(const std::string& /*path*/)
+void beginImagePicture(const std::string& path)
 {
-    presetIndex = -1;
-    effectRate = 1;
-    if (randEffect == 1)
-        effectNumber = 1 + rand() % 8;
-    if (randView == 1)
-        viewNumber = 1 + rand() % 4;
-    changePeriod = fastChange != 0 ? 220 : 350;
+    pinnedImagePath = path;
+    imagePath = path;
+    startFromImage();
 }

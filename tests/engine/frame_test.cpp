@@ -231,10 +231,15 @@ TEST_F(FrameTest, ImageStartSetsRateEffectViewAndPeriod)
         int32_t period;
     };
     const Case cases[] = {{1, 0, 350}, {1, 5, 220}, {0, 1, 220}, {2, 0, 350}};
+    // The image start reads the options again from the store.
+    ScopedSettingsFolder store;
     for (const Case& c : cases) {
         quietFrameState();
         randEffect = randView = c.randomOption;
         fastChange = c.fast;
+        imagePath = "";
+        ASSERT_TRUE(saveSettings());
+        randEffect = randView = fastChange = -1;
         beginImagePicture("");
         EXPECT_EQ(effectRate, 1);
         EXPECT_EQ(changePeriod, c.period);

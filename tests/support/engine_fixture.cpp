@@ -24,6 +24,16 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
+ScopedSettingsFolder::ScopedSettingsFolder()
+{
+    setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
+}
+
+ScopedSettingsFolder::~ScopedSettingsFolder()
+{
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 int runCommand(const std::string& command)
 {
     const int status = std::system(command.c_str());

@@ -40,6 +40,19 @@ private:
     std::string path_;
 };
 
+// Points the settings store ($XDG_CONFIG_HOME) at a fresh, empty folder for as
+// long as the object lives.
+class ScopedSettingsFolder {
+public:
+    ScopedSettingsFolder();
+    ~ScopedSettingsFolder();
+    ScopedSettingsFolder(const ScopedSettingsFolder&) = delete;
+    ScopedSettingsFolder& operator=(const ScopedSettingsFolder&) = delete;
+
+private:
+    TempDir home_;
+};
+
 // Runs a command line through the shell; returns its exit status (or -1).
 int runCommand(const std::string& command);
 // The whole content of a file ("" when it cannot be read).

@@ -1,0 +1,37 @@
+// Image to canvas: the chosen picture file laid into the canvas, as grey indices
+// under a built-in palette or, for a view-effect image, with its own indices,
+// palette and palette-animation parameters.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// When set, the path the settings re-read of loadCanvasImage leaves in
+// imagePath whatever the stored one says: a picture the caller chose itself
+// (the render tool's --image). Unset in the full-screen run. Written by the
+// image start.
+extern std::optional<std::string> pinnedImagePath;
+
+// Lays the chosen image into the canvas. Logs "path applyParameters" to the
+// system log, re-reads the settings and from then on uses imagePath (or
+// pinnedImagePath). An empty path changes nothing more. Otherwise it replaces
+// `canvas` (destroying the old one) by the loaded picture fitted into 640 x 480
+// through viewBuffer, with the whole bitmap as its clip; a file that does not
+// load gives an empty 640 x 480 canvas and leaves the palette and every field
+// as they were. A view-effect image (path holding "_vieweffect", or an 8-bit
+// picture signed at pixel (0, 0)) keeps its indices and palette (paletteNumber
+// 0) and, with applyParameters 1, sets the palette animation from palette
+// entries 132..137; any other picture becomes grey indices and, with
+// applyParameters 1, resets the look. Builds the palette after a successful
+// load, and ends with the engine's drawing mode selected.
+// applyParameters is 1 on the first load of a run, 0 on a reload.
+// Call with the engine started.
+void loadCanvasImage(const std::string& path, int32_t applyParameters);
+
+// Turns whatever bitmap `canvas` holds into an 8-bit bitmap of the same size
+// holding the grey index (r + g + b) / 6 of each pixel, 0 raised to 1; an 8-bit
+// canvas takes its colours from the paint palette and is overwritten in place.
+// Called only by loadCanvasImage. Returns false, leaving `canvas` as it was,
+// when the scratch bitmap cannot be created.
+bool imageToGrey();

@@ -1,0 +1,527 @@
+#include "looks/image.h"
+
+#include "effects/effects.h"
+#include "engine/engine.h"
+#include "engine/frame.h"
+#include "engine/start.h"
+#include "palettes/animation.h"
+#include "palettes/palette.h"
+#include "shell/settings.h"
+#include "tests/support/engine_fixture.h"
+#include "views/views.h"
+
+#include <allegro.h>
+#include <loadpng.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A rectangle of canvas pixels, inclusive.
+struct Rect {
+    int left, top, right, bottom;
+    bool holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+// Every canvas pixel: `inside` within the rectangle, `outside` elsewhere. Reports the first miss.
+::testing::AssertionResult canvasIs(const Rect& r, int inside, int outside)
+{
+    if (canvas->w != canvasWidth || canvas->h != canvasHeight || bitmap_color_depth(canvas) != 8)
+        return ::testing::AssertionFailure() << "canvas " << canvas->w << " x " << canvas->h << " at "
+                                             << bitmap_color_depth(canvas) << " bits";
+    for (int y = 0; y < canvasHeight; y++)
+        for (int x = 0; x < canvasWidth; x++) {
+            const int want = r.holds(x, y) ? inside : outside;
+            if (canvas->line[y][x] != want)
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " is " << int(canvas->line[y][x]) << ", not " << want;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+const Rect wholeCanvas{0, 0, canvasWidth - 1, canvasHeight - 1};
+
+Rect clipOf(BITMAP* bmp)
+{
+    Rect r{};
+    get_clip_rect(bmp, &r.left, &r.top, &r.right, &r.bottom);
+    return r;
+}
+
+bool operator==(const Rect& a, const Rect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The fields an image load may set, to see what a load changed.
+struct Look {
+    int32_t paletteNumber, invertPalette, cycleRepeat, stripeMode, cycleDirection, paletteContrast, effectNumber;
+    float hueAngle, hueSpeed, saturationShift, brightnessShift, cycleSpeed;
+
+    static Look now()
+    {
+        return {::paletteNumber, ::invertPalette, ::cycleRepeat,     ::stripeMode,      ::cycleDirection, ::paletteContrast,
+                ::effectNumber,  ::hueAngle,      ::hueSpeed,        ::saturationShift, ::brightnessShift, ::cycleSpeed};
+    }
+    void set() const
+    {
+        ::paletteNumber = paletteNumber;
+        ::invertPalette = invertPalette;
+        ::cycleRepeat = cycleRepeat;
+        ::stripeMode = stripeMode;
+        ::cycleDirection = cycleDirection;
+        ::paletteContrast = paletteContrast;
+        ::effectNumber = effectNumber;
+        ::hueAngle = hueAngle;
+        ::hueSpeed = hueSpeed;
+        ::saturationShift = saturationShift;
+        ::brightnessShift = brightnessShift;
+        ::cycleSpeed = cycleSpeed;
+    }
+};
+
+void expectLook(const Look& want, const std::string& label)
+{
+    const Look got = Look::now();
+    EXPECT_EQ(got.paletteNumber, want.paletteNumber) << label;
+    EXPECT_EQ(got.invertPalette, want.invertPalette) << label;
+    EXPECT_EQ(got.cycleRepeat, want.cycleRepeat) << label;
+    EXPECT_EQ(got.stripeMode, want.stripeMode) << label;
+    EXPECT_EQ(got.cycleDirection, want.cycleDirection) << label;
+    EXPECT_EQ(got.paletteContrast, want.paletteContrast) << label;
+    EXPECT_EQ(got.effectNumber, want.effectNumber) << label;
+    EXPECT_EQ(got.hueAngle, want.hueAngle) << label;
+    EXPECT_EQ(got.hueSpeed, want.hueSpeed) << label;
+    EXPECT_EQ(got.saturationShift, want.saturationShift) << label;
+    EXPECT_EQ(got.brightnessShift, want.brightnessShift) << label;
+    EXPECT_EQ(got.cycleSpeed, want.cycleSpeed) << label;
+}
+
+// Far from every start value and every value a file below carries. hueSpeed is
+// 0 so that the palette build after a load leaves hueAngle where it was.
+const Look oddLook{7, 1, 4, 2, 1, -9, 5, 100.0f, 0.0f, 0.5f, -0.75f, 2.0f};
+// What an ordinary image leaves on its first load: the plain look, cycleDirection kept.
+const Look plainLook{1, 0, 1, 0, 1, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+
+class ImageTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        // Until start-up registers the image loaders, PNG files need loadpng here.
+        register_png_file_type();
+        pinnedImagePath.reset();
+    }
+    void TearDown() override
+    {
+        pinnedImagePath.reset();
+        EngineTest::TearDown();
+    }
+
+    // Stores `path` as the chosen image and loads it, as the image start
+    // (applyParameters 1) or a random effect change (0) does.
+    static void load(const std::string& path, int32_t applyParameters = 1)
+    {
+        imagePath = path;
+        ASSERT_TRUE(saveSettings());
+        imagePath = "stale";  // the load reads the path again
+        loadCanvasImage(imagePath, applyParameters);
+    }
+
+    // ImageMagick turns `input` into the file `name`, in the format its
+    // extension or a prefix such as "BMP3:" names. Returns the file's path.
+    std::string convert(const std::string& input, const std::string& name, const std::string& options = "")
+    {
+        const std::string path = files.file(name);
+        const size_t colon = name.find(':');
+        const std::string target = colon == std::string::npos ? path : name.substr(0, colon + 1) + files.file(name.substr(colon + 1));
+        EXPECT_EQ(runCommand("convert " + input + " " + options + " '" + target + "' 2>/dev/null"), 0) << name;
+        return colon == std::string::npos ? path : files.file(name.substr(colon + 1));
+    }
+
+    // An 8-bit picture: index `fill` everywhere, `corner` at (0, 0). Drawn with
+    // the library's BMP writer, then encoded by ImageMagick into `name`, which
+    // keeps the indices and the palette as they are.
+    std::string indexedPicture(const std::string& name, const PALETTE palette, int corner, int fill = 200,
+                               int w = canvasWidth, int h = canvasHeight)
+    {
+        BITMAP* picture = create_bitmap_ex(8, w, h);
+        clear_to_color(picture, fill);
+        putpixel(picture, 0, 0, corner);
+        const std::string source = files.file("source.bmp");
+        EXPECT_EQ(save_bitmap(source.c_str(), picture, palette), 0);
+        destroy_bitmap(picture);
+        std::filesystem::create_directories(std::filesystem::path(files.file(name)).parent_path());
+        // BMP files with the classic 40-byte header.
+        const bool bmp = name.size() > 4 && name.compare(name.size() - 4, 4, ".bmp") == 0;
+        return convert("'" + source + "'", bmp ? "BMP3:" + name : name);
+    }
+
+    ScopedSettingsFolder store;
+    TempDir files;
+};
+
+// The palette of the view-effect pictures: black, with entry 200 red and
+// entry 132 holding the signature (6-bit units).
+void viewEffectPalette(PALETTE palette, RGB entry132 = {30, 4, 2, 0})
+{
+    for (int i = 0; i < PAL_SIZE; i++)
+        palette[i] = RGB{0, 0, 0, 0};
+    palette[200] = RGB{63, 0, 0, 0};
+    palette[132] = entry132;
+}
+
+TEST_F(ImageTest, PicturesAreFittedIntoTheCanvasKeepingTheirSide)
+{
+    struct Case {
+        int w, h;
+        Rect fitted;
+    };
+    const Case cases[] = {
+        {640, 480, wholeCanvas},          // one to one
+        {800, 600, wholeCanvas},          // full screen
+        {320, 200, {0, 140, 639, 339}},   // full width at its own height
+        {300, 400, {170, 0, 469, 479}},   // full height at its own width
+        {500, 500, {80, 0, 559, 479}},    // square: 480 x 480
+        {200, 1000, {220, 0, 419, 479}},  // taller than the canvas
+        {1000, 100, {0, 190, 639, 289}},  // wider than the canvas
+    };
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+        load(convert("-size " + size + " xc:white", size + ".png"));
+        EXPECT_TRUE(canvasIs(c.fitted, 127, 0)) << size;
+        EXPECT_TRUE(clipOf(canvas) == wholeCanvas) << size;
+    }
+}
+
+TEST_F(ImageTest, ViewEffectPicturesAreFittedWithTheirIndices)
+{
+    PALETTE palette;
+    viewEffectPalette(palette);
+    load(indexedPicture("small_vieweffect.pcx", palette, 200, 200, 320, 240));
+    EXPECT_EQ(paletteNumber, 0);
+    EXPECT_TRUE(canvasIs({0, 120, 639, 359}, 200, 0));
+}
+
+// A 640 x 480 picture of 256 colours: red steps along x, green along y, blue in blocks.
+std::string writePatternPpm(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n640 480\n255\n";
+    for (int y = 0; y < canvasHeight; y++)
+        for (int x = 0; x < canvasWidth; x++) {
+            const char rgb[3] = {char(x % 8 * 36), char(y % 8 * 36), char((x / 8 + y / 8) % 4 * 85)};
+            out.write(rgb, 3);
+        }
+    return path;
+}
+
+TEST_F(ImageTest, EveryPixelBecomesItsGreyIndexOneToOne)
+{
+    struct Case {
+        const char* name;  // with ImageMagick's format prefix
+        const char* options;
+        bool indexed;  // colours go through a 6-bit palette
+    };
+    const Case cases[] = {
+        {"PNG24:rgb.png", "", false},  {"BMP3:rgb.bmp", "-type TrueColor", false},
+        {"rgb.pcx", "-type TrueColor", false}, {"PNG8:indexed.png", "", true},
+        {"BMP3:indexed.bmp", "-type Palette", true}, {"indexed.pcx", "-type Palette", true},
+    };
+    const std::string ppm = writePatternPpm(files.file("pattern.ppm"));
+    for (const Case& c : cases) {
+        load(convert("'" + ppm + "'", c.name, c.options));
+        ASSERT_EQ(bitmap_color_depth(canvas), 8) << c.name;
+        int misses = 0;
+        for (int y = 0; y < canvasHeight; y++)
+            for (int x = 0; x < canvasWidth; x++) {
+                int rgb[3] = {x % 8 * 36, y % 8 * 36, (x / 8 + y / 8) % 4 * 85};
+                if (c.indexed)
+                    for (int& v : rgb)
+                        v = _rgb_scale_6[v / 4];
+                const int grey = std::max((rgb[0] + rgb[1] + rgb[2]) / 6, 1);
+                if (canvas->line[y][x] != grey && misses++ < 3)
+                    ADD_FAILURE() << c.name << " at " << x << "," << y << ": " << int(canvas->line[y][x])
+                                  << " not " << grey;
+            }
+        EXPECT_EQ(misses, 0) << c.name;
+    }
+}
+
+TEST_F(ImageTest, WhiteIs127AndBlackIsOne)
+{
+    const char* const names[] = {"PNG24:wb.png", "BMP3:wb.bmp", "wb.pcx", "PNG8:wb8.png"};
+    for (const char* name : names) {
+        load(convert("-size 320x480 xc:white -size 320x480 xc:black +append", name));
+        EXPECT_TRUE(canvasIs({0, 0, 319, 479}, 127, 1)) << name;
+    }
+}
+
+TEST_F(ImageTest, ViewEffectImagesBySignatureOrName)
+{
+    struct Case {
+        const char* name;
+        int corner;  // index at (0, 0)
+        RGB entry132;
+        bool viewEffect;
+    };
+    const Case cases[] = {
+        {"signed.bmp", 132, {30, 4, 2, 0}, true},
+        {"signed-dark.bmp", 132, {0, 0, 0, 0}, true},
+        {"red-31.bmp", 132, {31, 4, 2, 0}, false},
+        {"green-5.bmp", 132, {30, 5, 2, 0}, false},
+        {"blue-3.bmp", 132, {30, 4, 3, 0}, false},
+        {"corner-131.bmp", 131, {30, 4, 2, 0}, false},
+        {"named_vieweffect.bmp", 7, {63, 63, 63, 0}, true},
+        {"set_vieweffect/any.pcx", 7, {63, 63, 63, 0}, true},
+        {"named_ViewEffect.bmp", 7, {63, 63, 63, 0}, false},
+    };
+    for (const Case& c : cases) {
+        PALETTE palette;
+        viewEffectPalette(palette, c.entry132);
+        oddLook.set();
+        load(indexedPicture(c.name, palette, c.corner));
+        if (c.viewEffect) {
+            // Its own indices, and its own palette outside the colour cycle.
+            EXPECT_EQ(paletteNumber, 0) << c.name;
+            EXPECT_EQ(canvas->line[0][0], c.corner) << c.name;
+            EXPECT_EQ(canvas->line[479][639], 200) << c.name;
+            EXPECT_EQ(paintPalette[200].r, 63) << c.name;
+            EXPECT_EQ(paintPalette[200].g, 0) << c.name;
+        } else {
+            // Grey indices under palette 1; red is 255 / 6.
+            EXPECT_EQ(paletteNumber, 1) << c.name;
+            EXPECT_EQ(canvas->line[479][639], 42) << c.name;
+        }
+    }
+}
+
+TEST_F(ImageTest, ANamedPictureThatIsNotIndexedIsAnOrdinaryImage)
+{
+    for (const char* name : {"PNG24:true_vieweffect.png", "BMP3:true_vieweffect.bmp"}) {
+        oddLook.set();
+        load(convert("-size 640x480 xc:white", name, "-type TrueColor"));
+        EXPECT_TRUE(canvasIs(wholeCanvas, 127, 0)) << name;
+        expectLook(plainLook, name);
+    }
+}
+
+TEST_F(ImageTest, EachParameterEntrySetsItsField)
+{
+    struct Case {
+        int entry;
+        RGB value;
+        const char* field;
+        std::function<double()> read;
+        double expected;
+    };
+    const auto f = [](const float& field) { return [&field] { return double(field); }; };
+    const auto i = [](const int32_t& field) { return [&field] { return double(field); }; };
+    const Case cases[] = {
+        {132, {0, 3, 2, 0}, "cycleRepeat", i(cycleRepeat), 3},
+        {132, {0, 3, 2, 0}, "stripeMode", i(stripeMode), 2},
+        {132, {63, 40, 63, 0}, "cycleRepeat", i(cycleRepeat), 40},
+        {133, {1, 10, 1, 0}, "invertPalette", i(invertPalette), 1},
+        {133, {1, 10, 1, 0}, "hueAngle", f(hueAngle), 60.0},
+        {133, {1, 10, 1, 0}, "cycleDirection", i(cycleDirection), 1},
+        {133, {0, 0, 5, 0}, "cycleDirection", i(cycleDirection), 5},
+        {134, {8, 1, 9, 0}, "saturationShift", f(saturationShift), -0.25},
+        {134, {8, 2, 9, 0}, "saturationShift", f(saturationShift), 0.25},
+        {134, {0, 1, 0, 0}, "saturationShift", f(saturationShift), 0.0},
+        {135, {63, 1, 0, 0}, "brightnessShift", f(brightnessShift), -1.96875},
+        {135, {16, 0, 0, 0}, "brightnessShift", f(brightnessShift), 0.5},
+        {136, {4, 1, 0, 0}, "hueSpeed", f(hueSpeed), -1.0},
+        {136, {63, 0, 0, 0}, "hueSpeed", f(hueSpeed), 15.75},
+        {137, {5, 1, 0, 0}, "paletteContrast", i(paletteContrast), -5},
+        {137, {63, 3, 0, 0}, "paletteContrast", i(paletteContrast), 63},
+    };
+    for (const Case& c : cases) {
+        PALETTE palette;
+        viewEffectPalette(palette);
+        palette[c.entry] = c.value;
+        oddLook.set();
+        load(indexedPicture("params_vieweffect.pcx", palette, 132));
+        EXPECT_EQ(c.read(), c.expected) << "entry " << c.entry << " " << c.field;
+        EXPECT_EQ(effectNumber, oddLook.effectNumber) << "entry " << c.entry;
+    }
+}
+
+TEST_F(ImageTest, AZeroMagnitudeIsPositiveZero)
+{
+    PALETTE palette;
+    viewEffectPalette(palette);
+    for (int entry = 134; entry <= 137; entry++)
+        palette[entry] = RGB{0, 1, 0, 0};
+    oddLook.set();
+    load(indexedPicture("zero_vieweffect.pcx", palette, 132));
+    for (float v : {saturationShift, brightnessShift, hueSpeed})
+        EXPECT_FALSE(std::signbit(v));
+    EXPECT_EQ(paletteContrast, 0);
+}
+
+TEST_F(ImageTest, AReloadLeavesTheParametersAlone)
+{
+    PALETTE palette;
+    viewEffectPalette(palette);
+    palette[133] = RGB{1, 10, 1, 0};
+    palette[137] = RGB{5, 1, 0, 0};
+    const std::string viewEffect = indexedPicture("signed.bmp", palette, 132);
+    const std::string ordinary = convert("-size 320x200 xc:white", "ordinary.png");
+
+    load(viewEffect);
+    EXPECT_EQ(paletteContrast, -5);
+    Look reloaded = oddLook;
+    reloaded.paletteNumber = 0;  // a view-effect image keeps its own palette
+    oddLook.set();
+    load(viewEffect, 0);
+    expectLook(reloaded, "view-effect reload");
+
+    oddLook.set();
+    load(ordinary, 0);
+    expectLook(oddLook, "ordinary reload");
+    EXPECT_TRUE(canvasIs({0, 140, 639, 339}, 127, 0));
+
+    load(ordinary, 1);
+    expectLook(plainLook, "ordinary first load");
+}
+
+TEST_F(ImageTest, AFileThatDoesNotLoadGivesAnEmptyCanvasAndChangesNothingElse)
+{
+    std::filesystem::create_directory(files.file("folder.png"));
+    std::ofstream(files.file("garbage.png")) << "not a picture at all";
+    std::ofstream(files.file("garbage.bmp")) << "BM and then nothing much";
+    std::ofstream(files.file("garbage.pcx")) << "\x0a\x05\x01\x08 not a picture";
+    std::ofstream(files.file("empty.bmp"));
+    convert("-size 8x8 xc:white", "PNG24:no-extension");
+    // Its palette comes before the pixels: loadpng has written it when it fails.
+    const std::string whole = readFile(convert("-size 64x64 plasma:fractal -colors 200", "PNG8:whole.png"));
+    std::ofstream(files.file("truncated.png"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    const std::string paths[] = {
+        files.file("missing.png"), files.file("folder.png"),   files.file("garbage.png"),
+        files.file("garbage.bmp"), files.file("garbage.pcx"),  files.file("empty.bmp"),
+        files.file("no-extension"), files.file("truncated.png"), files.file(std::string(5000, 'x') + ".png"),
+    };
+    for (const std::string& path : paths) {
+        const std::string label = path.substr(0, 80);
+        for (int y = 0; y < canvasHeight; y++)
+            std::memset(canvas->line[y], 9, canvasWidth);
+        paintPalette[200] = RGB{1, 2, 3, 0};
+        PALETTE before;
+        std::memcpy(before, paintPalette, sizeof before);
+        oddLook.set();
+        load(path);
+        EXPECT_TRUE(canvasIs(wholeCanvas, 0, 0)) << label;
+        EXPECT_TRUE(clipOf(canvas) == wholeCanvas) << label;
+        EXPECT_EQ(std::memcmp(before, paintPalette, sizeof before), 0) << label;
+        expectLook(oddLook, label);
+    }
+}
+
+TEST_F(ImageTest, AnEmptyPathChangesNothing)
+{
+    BITMAP* const startCanvas = canvas;
+    canvas->line[100][100] = 77;
+    oddLook.set();
+    PALETTE before;
+    std::memcpy(before, paintPalette, sizeof before);
+    load("");
+    EXPECT_EQ(canvas, startCanvas);
+    EXPECT_EQ(canvas->line[100][100], 77);
+    EXPECT_TRUE(clipOf(canvas) == (Rect{2, 2, 638, 478}));
+    EXPECT_EQ(std::memcmp(before, paintPalette, sizeof before), 0);
+    expectLook(oddLook, "empty path");
+}
+
+TEST_F(ImageTest, TheStoredPathIsReadAgainUnlessTheStartPinnedOne)
+{
+    const std::string stored = convert("-size 640x480 xc:white", "stored.png");
+    const std::string chosen = convert("-size 640x480 xc:black", "chosen.png");
+
+    // The path handed in counts for the log line only: the store has the last word.
+    imagePath = stored;
+    ASSERT_TRUE(saveSettings());
+    loadCanvasImage(chosen, 1);
+    EXPECT_EQ(imagePath, stored);
+    EXPECT_EQ(canvas->line[240][320], 127);
+
+    // A picture the caller chose itself holds through the reloads of the run.
+    beginImagePicture(chosen);
+    EXPECT_EQ(canvas->line[240][320], 1);
+    loadCanvasImage(imagePath, 0);
+    EXPECT_EQ(imagePath, chosen);
+    EXPECT_EQ(canvas->line[240][320], 1);
+
+    // The run's own start goes back to the stored picture.
+    usePreset = 0;
+    beginPicture();
+    EXPECT_EQ(imagePath, stored);
+    EXPECT_EQ(canvas->line[240][320], 127);
+}
+
+TEST_F(ImageTest, TheImageStartLoadsBeforeTheRandomEffectIsDrawn)
+{
+    const std::string picture = convert("-size 640x480 xc:white", "white.png");
+    for (int32_t randomEffect : {0, 1}) {
+        imagePath = picture;
+        randEffect = randomEffect;
+        randView = 0;
+        ASSERT_TRUE(saveSettings());
+        effectNumber = 5;
+        usePreset = 0;
+        beginPicture();
+        EXPECT_EQ(canvas->line[240][320], 127);
+        if (randomEffect == 1) {
+            EXPECT_GE(effectNumber, 1);
+            EXPECT_LE(effectNumber, 8);
+        } else {
+            EXPECT_EQ(effectNumber, 0);  // the look reset of the first load
+        }
+    }
+}
+
+TEST_F(ImageTest, ARandomEffectChangeLaysThePictureAgain)
+{
+    imagePath = convert("-size 320x200 xc:white", "white.png");
+    randPallete = drawRandShape = randView = 0;
+    randEffect = 1;
+    ASSERT_TRUE(saveSettings());
+    loadCanvasImage(imagePath, 1);
+    paletteNumber = 7;
+    buildPalette();
+    changePeriod = 1;
+    effectRate = 3;  // the effect itself never runs
+    viewNumber = 0;
+    for (int pass = 1; pass <= 3; pass++) {
+        clear_to_color(canvas, 9);
+        advanceFrame();
+    }
+    EXPECT_GE(effectNumber, 1);
+    EXPECT_EQ(paletteNumber, 7);  // a reload keeps the palette in force
+    EXPECT_TRUE(canvasIs({0, 140, 639, 339}, 127, 0));
+}
+
+using ImageRenderTest = RenderFieldsTest;
+
+TEST_F(ImageRenderTest, TheRenderToolStartsFromTheImageSilently)
+{
+    const std::string picture = out.file("half.bmp");
+    ASSERT_EQ(runCommand("convert -size 320x480 xc:white -size 320x480 xc:black +append BMP3:'" + picture + "'"), 0);
+    ASSERT_EQ(render("--image '" + picture + "' --frames 0 --canvas " + out.file("c.pgm") + " > " +
+                     out.file("stdout")),
+              0);
+    EXPECT_EQ(readFile(out.file("stderr")), "");
+    EXPECT_EQ(readFile(out.file("stdout")), "");
+    const std::string pgm = readFile(out.file("c.pgm"));
+    const std::string header = "P5\n640 480\n255\n";
+    ASSERT_EQ(pgm.size(), header.size() + 640 * 480);
+    EXPECT_EQ(uint8_t(pgm[header.size() + 240 * 640 + 100]), 127);
+    EXPECT_EQ(uint8_t(pgm[header.size() + 240 * 640 + 500]), 1);
+}
+
+}  // namespace
