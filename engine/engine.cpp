@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
 #include "engine/present.h"
+#include "shapes/primitives.h"
+#include "shapes/shapes.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -62,6 +64,12 @@ void drawPatterns()
 // Start values that other subsystems' fields take at every start-up.
 void setStartValues()
 {
+    shapeKind = 11;
+    shapeSize = 32;
+    shapeOrbitAngle = 1.0f;
+    shapeColour = 1.0f;
+    shapeColourStep = 0.7f;
+    patternNumber = 1;
 }
 
 }  // namespace
