@@ -241,16 +241,16 @@ void runPasses(int32_t frames, PassTimes& times)
     }
 }
 
-void printBench(const char* name, std::vector<double> samples)
+void printBench(const char* name, std::vector<double> samples, const char* unit = "passes")
 {
     if (samples.empty()) {
-        std::printf("%-13s no passes\n", name);
+        std::printf("%-13s no %s\n", name, unit);
         return;
     }
     std::sort(samples.begin(), samples.end());
     const double median = samples[samples.size() / 2];
     const double p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-    std::printf("%-13s median %8.1f us  p99 %8.1f us  (%zu passes)\n", name, median, p99, samples.size());
+    std::printf("%-13s median %8.1f us  p99 %8.1f us  (%zu %s)\n", name, median, p99, samples.size(), unit);
 }
 
 bool readable(const std::string& path)
@@ -310,7 +310,7 @@ int run(const Options& o)
         printBench("advanceFrame", times.advance);
         printBench("presentFrame", times.present);
         if (!times.stamp.empty())
-            printBench("paintShape", times.stamp);
+            printBench("paintShape", times.stamp, "stamps");
     }
     stopEngine();
     destroy_bitmap(screen);
