@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
 #include "engine/present.h"
+#include "palettes/animation.h"
+#include "palettes/palette.h"
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
 
@@ -64,6 +66,11 @@ void drawPatterns()
 // Start values that other subsystems' fields take at every start-up.
 void setStartValues()
 {
+    cyclePos = 1.0f;
+    cycleSpeed = 1.0f;
+    stripeMode = 0;
+    cycleRepeat = 1;
+    paletteNumber = 1;
     shapeKind = 11;
     shapeSize = 32;
     shapeOrbitAngle = 1.0f;
@@ -85,6 +92,7 @@ bool startEngine()
     installTick(startTickSpeed);
     drawPatterns();
     setStartValues();
+    buildPalette();
     clear_bitmap(canvas);
     clear_bitmap(viewBuffer);
     clear_bitmap(halfBuffer);

@@ -1,5 +1,8 @@
 #include "engine/frame.h"
 
+#include "palettes/animation.h"
+
 void advanceFrame()
 {
+    animatePalette();
 }

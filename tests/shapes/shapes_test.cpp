@@ -1,3 +1,4 @@
+#include "palettes/palette.h"
 #include "shapes/kinds.h"
 #include "tests/shapes/shape_fixture.h"
 
@@ -180,6 +181,17 @@ TEST_F(PainterTest, EveryKindLeavesTheDrawingModeOfThePattern)
                 EXPECT_EQ(_drawing_mode, pattern == 2 ? DRAW_MODE_MASKED_PATTERN : DRAW_MODE_SOLID)
                     << "kind " << kind << " mirror " << mirror << " pattern " << pattern;
             }
+}
+
+TEST_F(PainterTest, BuildingAPaletteRestoresThePatternMode)
+{
+    patternNumber = 2;
+    selectDrawingMode(0);
+    buildPalette();
+    EXPECT_EQ(_drawing_mode, DRAW_MODE_MASKED_PATTERN);
+    patternNumber = 1;
+    buildPalette();
+    EXPECT_EQ(_drawing_mode, DRAW_MODE_SOLID);
 }
 
 // Mirror 2 draws every kind exactly as mirror 1: four-fold.
