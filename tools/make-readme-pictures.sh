@@ -21,3 +21,5 @@ done
 montage "${tiles[@]}" -tile 4x5 -geometry +6+4 -pointsize 12 -background white -depth 8 \
     -define png:compression-level=9 "$root/docs/palettes.png"
 echo "wrote $root/docs/palettes.png"
+
+bash "$root/tools/make-shape-pictures.sh"
