@@ -9,11 +9,7 @@ namespace {
 
 class PaletteFieldsTest : public testing::Test {
 protected:
-    int render(const std::string& arguments)
-    {
-        return runCommand("XDG_CONFIG_HOME='" + out.path() + "' '" RENDER_TOOL "' --seed 1 " + arguments + " 2>'" +
-                          out.file("stderr") + "'");
-    }
+    int render(const std::string& arguments) { return runRenderTool(out, "--seed 1 " + arguments); }
     nlohmann::json stateAfter(const std::string& arguments)
     {
         const int status = render(arguments + " --state " + out.file("s.json"));
