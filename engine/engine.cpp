@@ -1,10 +1,12 @@
 #include "engine/engine.h"
 
 #include "engine/present.h"
+#include "looks/presets.h"
 #include "palettes/animation.h"
 #include "palettes/palette.h"
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
+#include "views/tables.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -99,6 +101,8 @@ bool startEngine()
     if (screen)
         clear_bitmap(screen);
     set_clip_rect(canvas, 2, 2, 638, 478);
+    buildViewTables();
+    buildPresetTable();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "palettes/palette.h"
+#include "views/views.h"
 
 uint32_t pixelTable[256] = {};
 
@@ -31,7 +32,7 @@ void rebuildPixelTable()
 
 BITMAP* presentedPicture()
 {
-    return canvas;
+    return viewNumber != 0 ? viewBuffer : canvas;
 }
 
 void presentFrame(BITMAP* source)

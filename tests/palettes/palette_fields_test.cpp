@@ -7,19 +7,7 @@
 
 namespace {
 
-class PaletteFieldsTest : public testing::Test {
-protected:
-    int render(const std::string& arguments) { return runRenderTool(out, "--seed 1 " + arguments); }
-    nlohmann::json stateAfter(const std::string& arguments)
-    {
-        const int status = render(arguments + " --state " + out.file("s.json"));
-        EXPECT_EQ(status, 0) << readFile(out.file("stderr"));
-        if (status != 0)
-            return nlohmann::json::object();
-        return nlohmann::json::parse(readFile(out.file("s.json")));
-    }
-    TempDir out;
-};
+using PaletteFieldsTest = RenderFieldsTest;
 
 TEST_F(PaletteFieldsTest, FirstFrameRebuildsFromTheStartingSnapshot)
 {

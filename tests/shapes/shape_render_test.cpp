@@ -7,11 +7,9 @@
 
 namespace {
 
-class ShapeRenderTest : public testing::Test {
+class ShapeRenderTest : public RenderFieldsTest {
 protected:
-    int render(const std::string& arguments) { return runRenderTool(out, arguments); }
     std::string errors() { return readFile(out.file("stderr")); }
-    TempDir out;
 };
 
 TEST_F(ShapeRenderTest, SetsEveryShapeFieldAndStamps)
@@ -20,7 +18,7 @@ TEST_F(ShapeRenderTest, SetsEveryShapeFieldAndStamps)
         " --set shapeKind=12 --set shapeSize=20 --set shapeColour=50.5 --set shapeColourStep=1 --set shapeMirror=1"
         " --set shapeInner=1 --set shapeStyleA=1 --set shapeStyleB=0 --set shapeJitter=0 --set shapeOrbit=0"
         " --set shapeOrbitAngle=2.5 --set shapeGrid=0 --set chordSpin=0.25 --set patternNumber=1";
-    ASSERT_EQ(render("--seed 1 --frames 0" + sets + " --stamp 100,60 --stamp 100,60,2 --canvas " +
+    ASSERT_EQ(render("--frames 0" + sets + " --stamp 100,60 --stamp 100,60,2 --canvas " +
                      out.file("c.pgm") + " --state " + out.file("s.json")),
               0)
         << errors();
@@ -47,7 +45,7 @@ TEST_F(ShapeRenderTest, SetsEveryShapeFieldAndStamps)
 TEST_F(ShapeRenderTest, RejectsValuesThePainterCannotTake)
 {
     for (const char* arguments : {"--set shapeSize=0", "--set shapeSize=641", "--set shapeColour=129",
-                                  "--set shapeColour=0.5", "--set shapeColourStep=-1", "--set patternNumber=3",
+                                  "--set shapeColour=0.5", "--set shapeColourStep=-1", "--set shapeColourStep=129", "--set patternNumber=3",
                                   "--stamp 1", "--stamp 1,2,0", "--stamp 20000,5", "--stamp x,y"}) {
         EXPECT_EQ(render(std::string("--frames 0 ") + arguments), 2) << arguments;
         EXPECT_NE(errors().find("marbleflow-render: "), std::string::npos) << arguments;
@@ -56,7 +54,7 @@ TEST_F(ShapeRenderTest, RejectsValuesThePainterCannotTake)
 
 TEST_F(ShapeRenderTest, BenchTimesTheStamps)
 {
-    ASSERT_EQ(render("--seed 1 --frames 1 --stamp 300,200,5 --bench > " + out.file("bench.txt")), 0) << errors();
+    ASSERT_EQ(render("--frames 1 --stamp 300,200,5 --bench > " + out.file("bench.txt")), 0) << errors();
     const std::string bench = readFile(out.file("bench.txt"));
     EXPECT_NE(bench.find("paintShape"), std::string::npos);
     EXPECT_NE(bench.find("(5 stamps)"), std::string::npos);

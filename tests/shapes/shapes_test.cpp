@@ -1,6 +1,10 @@
+#include "engine/frame.h"
+#include "looks/presets.h"
 #include "palettes/palette.h"
 #include "shapes/kinds.h"
+#include "shell/settings.h"
 #include "tests/shapes/shape_fixture.h"
+#include "views/views.h"
 
 #include <allegro/internal/aintern.h>
 
@@ -181,6 +185,34 @@ TEST_F(PainterTest, EveryKindLeavesTheDrawingModeOfThePattern)
                 EXPECT_EQ(_drawing_mode, pattern == 2 ? DRAW_MODE_MASKED_PATTERN : DRAW_MODE_SOLID)
                     << "kind " << kind << " mirror " << mirror << " pattern " << pattern;
             }
+}
+
+// The frame controller stamps the shape at the brush point after moving it, with drawRandShape 1 only.
+TEST_F(PainterTest, AdvanceFrameStampsAtTheBrushPoint)
+{
+    const int32_t saved[] = {drawRandShape, randPallete, randEffect, randView};
+    randPallete = randEffect = randView = 0;
+    changePeriod = 1 << 30;  // no random event
+    effectRate = 3;          // no effect
+    viewNumber = 0;
+    presetIndex = -1;
+    for (int draw : {1, 0}) {
+        clear_bitmap(canvas);
+        clear_bitmap(reference);
+        drawRandShape = draw;
+        brushX = 200.0f;
+        brushY = 150.0f;
+        brushVX = brushVY = 0.0f;
+        shapeColour = 9.0f;
+        advanceFrame();  // the brush moves to (200.15, 150.15)
+        if (draw == 1)
+            fastCircleFill(reference, 200, 150, shapeSize / 2, 9);
+        EXPECT_EQ(pixels(canvas), pixels(reference)) << "drawRandShape " << draw;
+    }
+    drawRandShape = saved[0];
+    randPallete = saved[1];
+    randEffect = saved[2];
+    randView = saved[3];
 }
 
 TEST_F(PainterTest, BuildingAPaletteRestoresThePatternMode)

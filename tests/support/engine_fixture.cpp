@@ -46,3 +46,17 @@ std::string readFile(const std::string& path)
     content << in.rdbuf();
     return content.str();
 }
+
+int RenderFieldsTest::render(const std::string& arguments)
+{
+    return runRenderTool(out, "--seed 1 " + arguments);
+}
+
+nlohmann::json RenderFieldsTest::stateAfter(const std::string& arguments)
+{
+    const int status = render(arguments + " --state " + out.file("s.json"));
+    EXPECT_EQ(status, 0) << readFile(out.file("stderr"));
+    if (status != 0)
+        return nlohmann::json::object();
+    return nlohmann::json::parse(readFile(out.file("s.json")));
+}
