@@ -63,44 +63,46 @@ bool operator==(const Rect& a, const Rect& b)
 struct Look {
     int32_t paletteNumber, invertPalette, cycleRepeat, stripeMode, cycleDirection, paletteContrast, effectNumber;
     float hueAngle, hueSpeed, saturationShift, brightnessShift, cycleSpeed;
-
-    static Look now()
-    {
-        return {::paletteNumber, ::invertPalette, ::cycleRepeat,     ::stripeMode,      ::cycleDirection, ::paletteContrast,
-                ::effectNumber,  ::hueAngle,      ::hueSpeed,        ::saturationShift, ::brightnessShift, ::cycleSpeed};
-    }
-    void set() const
-    {
-        ::paletteNumber = paletteNumber;
-        ::invertPalette = invertPalette;
-        ::cycleRepeat = cycleRepeat;
-        ::stripeMode = stripeMode;
-        ::cycleDirection = cycleDirection;
-        ::paletteContrast = paletteContrast;
-        ::effectNumber = effectNumber;
-        ::hueAngle = hueAngle;
-        ::hueSpeed = hueSpeed;
-        ::saturationShift = saturationShift;
-        ::brightnessShift = brightnessShift;
-        ::cycleSpeed = cycleSpeed;
-    }
 };
+
+// Each member of a Look with the engine field it stands for.
+template <typename T>
+struct LookField {
+    const char* name;
+    T Look::*member;
+    T* field;
+};
+const LookField<int32_t> lookInts[] = {
+    {"paletteNumber", &Look::paletteNumber, &paletteNumber},
+    {"invertPalette", &Look::invertPalette, &invertPalette},
+    {"cycleRepeat", &Look::cycleRepeat, &cycleRepeat},
+    {"stripeMode", &Look::stripeMode, &stripeMode},
+    {"cycleDirection", &Look::cycleDirection, &cycleDirection},
+    {"paletteContrast", &Look::paletteContrast, &paletteContrast},
+    {"effectNumber", &Look::effectNumber, &effectNumber},
+};
+const LookField<float> lookFloats[] = {
+    {"hueAngle", &Look::hueAngle, &hueAngle},
+    {"hueSpeed", &Look::hueSpeed, &hueSpeed},
+    {"saturationShift", &Look::saturationShift, &saturationShift},
+    {"brightnessShift", &Look::brightnessShift, &brightnessShift},
+    {"cycleSpeed", &Look::cycleSpeed, &cycleSpeed},
+};
+
+void setLook(const Look& look)
+{
+    for (const auto& f : lookInts)
+        *f.field = look.*f.member;
+    for (const auto& f : lookFloats)
+        *f.field = look.*f.member;
+}
 
 void expectLook(const Look& want, const std::string& label)
 {
-    const Look got = Look::now();
-    EXPECT_EQ(got.paletteNumber, want.paletteNumber) << label;
-    EXPECT_EQ(got.invertPalette, want.invertPalette) << label;
-    EXPECT_EQ(got.cycleRepeat, want.cycleRepeat) << label;
-    EXPECT_EQ(got.stripeMode, want.stripeMode) << label;
-    EXPECT_EQ(got.cycleDirection, want.cycleDirection) << label;
-    EXPECT_EQ(got.paletteContrast, want.paletteContrast) << label;
-    EXPECT_EQ(got.effectNumber, want.effectNumber) << label;
-    EXPECT_EQ(got.hueAngle, want.hueAngle) << label;
-    EXPECT_EQ(got.hueSpeed, want.hueSpeed) << label;
-    EXPECT_EQ(got.saturationShift, want.saturationShift) << label;
-    EXPECT_EQ(got.brightnessShift, want.brightnessShift) << label;
-    EXPECT_EQ(got.cycleSpeed, want.cycleSpeed) << label;
+    for (const auto& f : lookInts)
+        EXPECT_EQ(*f.field, want.*f.member) << label << ": " << f.name;
+    for (const auto& f : lookFloats)
+        EXPECT_EQ(*f.field, want.*f.member) << label << ": " << f.name;
 }
 
 // Far from every start value and every value a file below carries. hueSpeed is
@@ -285,7 +287,7 @@ TEST_F(ImageTest, ViewEffectImagesBySignatureOrName)
     for (const Case& c : cases) {
         PALETTE palette;
         viewEffectPalette(palette, c.entry132);
-        oddLook.set();
+        setLook(oddLook);
         load(indexedPicture(c.name, palette, c.corner));
         if (c.viewEffect) {
             // Its own indices, and its own palette outside the colour cycle.
@@ -305,7 +307,7 @@ TEST_F(ImageTest, ViewEffectImagesBySignatureOrName)
 TEST_F(ImageTest, ANamedPictureThatIsNotIndexedIsAnOrdinaryImage)
 {
     for (const char* name : {"PNG24:true_vieweffect.png", "BMP3:true_vieweffect.bmp"}) {
-        oddLook.set();
+        setLook(oddLook);
         load(convert("-size 640x480 xc:white", name, "-type TrueColor"));
         EXPECT_TRUE(canvasIs(wholeCanvas, 127, 0)) << name;
         expectLook(plainLook, name);
@@ -345,7 +347,7 @@ TEST_F(ImageTest, EachParameterEntrySetsItsField)
         PALETTE palette;
         viewEffectPalette(palette);
         palette[c.entry] = c.value;
-        oddLook.set();
+        setLook(oddLook);
         load(indexedPicture("params_vieweffect.pcx", palette, 132));
         EXPECT_EQ(c.read(), c.expected) << "entry " << c.entry << " " << c.field;
         EXPECT_EQ(effectNumber, oddLook.effectNumber) << "entry " << c.entry;
@@ -358,7 +360,7 @@ TEST_F(ImageTest, AZeroMagnitudeIsPositiveZero)
     viewEffectPalette(palette);
     for (int entry = 134; entry <= 137; entry++)
         palette[entry] = RGB{0, 1, 0, 0};
-    oddLook.set();
+    setLook(oddLook);
     load(indexedPicture("zero_vieweffect.pcx", palette, 132));
     for (float v : {saturationShift, brightnessShift, hueSpeed})
         EXPECT_FALSE(std::signbit(v));
@@ -378,11 +380,11 @@ TEST_F(ImageTest, AReloadLeavesTheParametersAlone)
     EXPECT_EQ(paletteContrast, -5);
     Look reloaded = oddLook;
     reloaded.paletteNumber = 0;  // a view-effect image keeps its own palette
-    oddLook.set();
+    setLook(oddLook);
     load(viewEffect, 0);
     expectLook(reloaded, "view-effect reload");
 
-    oddLook.set();
+    setLook(oddLook);
     load(ordinary, 0);
     expectLook(oddLook, "ordinary reload");
     EXPECT_TRUE(canvasIs({0, 140, 639, 339}, 127, 0));
@@ -414,7 +416,7 @@ TEST_F(ImageTest, AFileThatDoesNotLoadGivesAnEmptyCanvasAndChangesNothingElse)
         paintPalette[200] = RGB{1, 2, 3, 0};
         PALETTE before;
         std::memcpy(before, paintPalette, sizeof before);
-        oddLook.set();
+        setLook(oddLook);
         load(path);
         EXPECT_TRUE(canvasIs(wholeCanvas, 0, 0)) << label;
         EXPECT_TRUE(clipOf(canvas) == wholeCanvas) << label;
@@ -427,7 +429,7 @@ TEST_F(ImageTest, AnEmptyPathChangesNothing)
 {
     BITMAP* const startCanvas = canvas;
     canvas->line[100][100] = 77;
-    oddLook.set();
+    setLook(oddLook);
     PALETTE before;
     std::memcpy(before, paintPalette, sizeof before);
     load("");
