@@ -1,6 +1,9 @@
 #include "engine/start.h"
 
+#include "effects/effects.h"
+#include "engine/frame.h"
 #include "shell/settings.h"
+#include "views/views.h"
 
 #include <cstdlib>
 
@@ -18,4 +21,10 @@ void beginPresetPicture(int /*index*/)
 
 void beginImagePicture(const std::string& /*path*/)
 {
+    effectRate = 1;
+    if (randEffect == 1)
+        effectNumber = 1 + rand() % 8;
+    if (randView == 1)
+        viewNumber = 1 + rand() % 4;
+    changePeriod = fastChange != 0 ? 220 : 350;
 }
