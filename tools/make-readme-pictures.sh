@@ -2,6 +2,7 @@
 # Remakes the pictures the README shows, from the render tool (build it first).
 # docs/palettes.png: the colour cycle of each of the twenty built-in palettes,
 # entry 1 at the left, entry 128 at the right.
+# docs/views.png: two seed pictures as the canvas and through each of the four views.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,10 +15,28 @@ export XDG_CONFIG_HOME="$work/config"
 
 tiles=()
 for n in $(seq 1 20); do
-    "$render" --seed 1 --set paletteNumber="$n" --swatch --frames 0 --png "$work/full-$n.png"
+    "$render" --seed 1 --set paletteNumber="$n" --set viewNumber=0 --swatch --frames 0 --png "$work/full-$n.png"
     convert "$work/full-$n.png" -sample 256x24! "$work/palette-$n.png"
     tiles+=(-label "palette $n" "$work/palette-$n.png")
 done
 montage "${tiles[@]}" -tile 4x5 -geometry +6+4 -pointsize 12 -background white -depth 8 \
     -define png:compression-level=9 "$root/docs/palettes.png"
 echo "wrote $root/docs/palettes.png"
+
+# The views: each seed picture held still (no effect, no random change), after 90 frames of the view.
+still=(--seed 1 --frames 90 --set randEffect=0 --set randPallete=0 --set randView=0 --set drawRandShape=0
+       --set effectNumber=0)
+names=("canvas" "1 streak" "2 zoom" "3 ripple" "4 relief")
+tiles=()
+for picture in 5 9; do
+    for view in 0 1 2 3 4; do
+        "$render" "${still[@]}" --set canvasSeedPicture="$picture" --set viewNumber="$view" \
+            --png "$work/view-$picture-$view.png"
+        convert "$work/view-$picture-$view.png" -resize 160x120! "$work/view-tile-$picture-$view.png"
+        tiles+=(-label "${names[$view]}" "$work/view-tile-$picture-$view.png")
+    done
+done
+montage "${tiles[@]}" -tile 5x2 -geometry +4+4 -pointsize 12 -background white -depth 8 "$work/views.png"
+# The filtered tiles hold more than 256 colours; a 256-colour PNG keeps the file small.
+convert "$work/views.png" -dither None -colors 256 -define png:compression-level=9 "PNG8:$root/docs/views.png"
+echo "wrote $root/docs/views.png"
