@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "engine/present.h"
+#include "looks/presets.h"
 #include "palettes/animation.h"
 #include "palettes/palette.h"
 #include "views/tables.h"
@@ -93,6 +94,7 @@ bool startEngine()
         clear_bitmap(screen);
     set_clip_rect(canvas, 2, 2, 638, 478);
     buildViewTables();
+    buildPresetTable();
     return true;
 }
 

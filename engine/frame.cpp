@@ -2,6 +2,7 @@
 
 #include "effects/effects.h"
 #include "engine/engine.h"
+#include "looks/presets.h"
 #include "palettes/animation.h"
 #include "palettes/palette.h"
 #include "shapes/primitives.h"
@@ -174,6 +175,17 @@ void fadePalette()
     fadeStep -= 2;
 }
 
+// Each preset lasts two step periods: the picture is repainted after the
+// first, and a random preset takes over after the second.
+void stepPresets()
+{
+    if (presetIndex == -1 || frameCount < presetStepPeriod)
+        return;
+    stepPreset();
+    if (presetStepCount == 2)
+        applyPreset(rand() % presetCount);
+}
+
 }  // namespace
 
 void advanceFrame()
@@ -191,4 +203,5 @@ void advanceFrame()
     if (viewNumber != 0)
         renderView();
     fadePalette();
+    stepPresets();
 }

@@ -2,6 +2,7 @@
 
 #include "effects/effects.h"
 #include "engine/frame.h"
+#include "looks/presets.h"
 #include "shell/settings.h"
 #include "views/views.h"
 
@@ -15,12 +16,20 @@ void beginPicture()
         beginImagePicture(imagePath);
 }
 
-void beginPresetPicture(int /*index*/)
+void beginPresetPicture(int index)
 {
+    applyPreset(index);
+    // A preset run shows the presets alone; the stored options stay as they are.
+    randPallete = 0;
+    drawRandShape = 0;
+    randEffect = 0;
+    randView = 0;
+    changePeriod = 400;
 }
 
 void beginImagePicture(const std::string& /*path*/)
 {
+    presetIndex = -1;
     effectRate = 1;
     if (randEffect == 1)
         effectNumber = 1 + rand() % 8;

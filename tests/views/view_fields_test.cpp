@@ -40,6 +40,7 @@ TEST_F(ViewFieldsTest, ReportsTheTablesAndStartValues)
     EXPECT_EQ(state["depthTable"][255], 764);
     ASSERT_EQ(state["blobs"].size(), 64u);
     EXPECT_EQ(state["blobs"][0].size(), 4u);
+    EXPECT_TRUE(state["viewNumber"] >= 0 && state["viewNumber"] <= 4);  // the image start may draw one
     EXPECT_EQ(state["reliefRingPerRow"], 1);
     EXPECT_EQ(state["reliefSpinX"], 0.004f);
     EXPECT_EQ(state["reliefSpinY"], -0.003f);
