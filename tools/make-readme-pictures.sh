@@ -5,6 +5,7 @@
 # docs/presets.jpg: the eleven looks as a preset starts them, each seed picture
 # through its preset's palette.
 # docs/views.png: two seed pictures as the canvas and through each of the four views.
+# docs/preset-reliefs.png: each preset's relief view after 240 frames of the preset.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -52,3 +53,15 @@ montage "${tiles[@]}" -tile 5x2 -geometry +4+4 -pointsize 12 -background white -
 # The filtered tiles hold more than 256 colours; a 256-colour PNG keeps the file small.
 convert "$work/views.png" -dither None -colors 256 -define png:compression-level=9 "PNG8:$root/docs/views.png"
 echo "wrote $root/docs/views.png"
+
+# The presets' relief looks; the sparse point clouds are sampled, not filtered, so that they keep their colours.
+tiles=()
+for k in $(seq 0 10); do
+    "$render" --seed 1 --preset "$k" --frames 240 --png "$work/relief-$k.png"
+    convert "$work/relief-$k.png" -sample 240x180! "$work/relief-tile-$k.png"
+    tiles+=(-label "preset $k" "$work/relief-tile-$k.png")
+done
+montage "${tiles[@]}" -tile 4x3 -geometry +4+4 -pointsize 12 -background white -depth 8 "$work/reliefs.png"
+convert "$work/reliefs.png" -dither None -colors 256 -define png:compression-level=9 \
+    "PNG8:$root/docs/preset-reliefs.png"
+echo "wrote $root/docs/preset-reliefs.png"
