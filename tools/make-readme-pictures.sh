@@ -4,6 +4,8 @@
 # entry 1 at the left, entry 128 at the right.
 # docs/presets.jpg: the eleven looks as a preset starts them, each seed picture
 # through its preset's palette.
+# docs/views.png: two seed pictures as the canvas and through each of the four views.
+# docs/preset-reliefs.png: each preset's relief view after 240 frames of the preset.
 # docs/shapes.png: every shape kind stamped along one trail, once as one shape
 # per stamp and once four-fold.
 set -euo pipefail
@@ -36,6 +38,35 @@ montage "${tiles[@]}" -tile 4x3 -geometry +4+4 -pointsize 12 -background white -
     -quality 85 "$root/docs/presets.jpg"
 echo "wrote $root/docs/presets.jpg"
 
+# The views: each seed picture held still (no effect, no random change), after 90 frames of the view.
+still=(--seed 1 --frames 90 --set randEffect=0 --set randPallete=0 --set randView=0 --set drawRandShape=0
+       --set effectNumber=0)
+names=("canvas" "1 streak" "2 zoom" "3 ripple" "4 relief")
+tiles=()
+for picture in 5 9; do
+    for view in 0 1 2 3 4; do
+        "$render" "${still[@]}" --set canvasSeedPicture="$picture" --set viewNumber="$view" \
+            --png "$work/view-$picture-$view.png"
+        convert "$work/view-$picture-$view.png" -resize 160x120! "$work/view-tile-$picture-$view.png"
+        tiles+=(-label "${names[$view]}" "$work/view-tile-$picture-$view.png")
+    done
+done
+montage "${tiles[@]}" -tile 5x2 -geometry +4+4 -pointsize 12 -background white -depth 8 "$work/views.png"
+# The filtered tiles hold more than 256 colours; a 256-colour PNG keeps the file small.
+convert "$work/views.png" -dither None -colors 256 -define png:compression-level=9 "PNG8:$root/docs/views.png"
+echo "wrote $root/docs/views.png"
+
+# The presets' relief looks; the sparse point clouds are sampled, not filtered, so that they keep their colours.
+tiles=()
+for k in $(seq 0 10); do
+    "$render" --seed 1 --preset "$k" --frames 240 --png "$work/relief-$k.png"
+    convert "$work/relief-$k.png" -sample 240x180! "$work/relief-tile-$k.png"
+    tiles+=(-label "preset $k" "$work/relief-tile-$k.png")
+done
+montage "${tiles[@]}" -tile 4x3 -geometry +4+4 -pointsize 12 -background white -depth 8 "$work/reliefs.png"
+convert "$work/reliefs.png" -dither None -colors 256 -define png:compression-level=9 \
+    "PNG8:$root/docs/preset-reliefs.png"
+echo "wrote $root/docs/preset-reliefs.png"
 # The shapes. The colour step is raised from 0.7 so that the trail runs through
 # the colour cycle; the colour shift moves the colour bands of a swatch.
 
