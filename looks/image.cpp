@@ -43,9 +43,9 @@ BITMAP* loadPicture(const std::string& path)
 
 // Only an 8-bit picture can be one: its pixels are palette indices. A path that
 // names some other picture a view-effect image is taken as an ordinary image.
-bool isViewEffectImage(const std::string& path, const BITMAP* picture)
+bool isViewEffectImage(const std::string& path, BITMAP* picture)
 {
-    if (bitmap_color_depth(const_cast<BITMAP*>(picture)) != 8)
+    if (bitmap_color_depth(picture) != 8)
         return false;
     if (path.find("_vieweffect") != std::string::npos)
         return true;
