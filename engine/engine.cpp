@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include "decoders/loaders.h"
 #include "engine/present.h"
 
 #include <cstdlib>
@@ -75,6 +76,7 @@ bool startEngine()
     }
     resetTickCount();
     installTick(startTickSpeed);
+    registerImageLoaders();
     drawPatterns();
     setStartValues();
     clear_bitmap(canvas);
