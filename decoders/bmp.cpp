@@ -55,7 +55,8 @@ struct BmpHeader {
 enum class Route { refuse, library, rewrite };
 
 // Reads and checks the file and info headers, leaving the file just after them.
-Route readHeader(PACKFILE* file, BmpHeader& header)
+// fileSize is the length of the whole file.
+Route readHeader(PACKFILE* file, uint64_t fileSize, BmpHeader& header)
 {
     uint8_t bytes[fileHeaderSize + v5HeaderSize];
     if (pack_fread(bytes, fileHeaderSize + 4, file) != fileHeaderSize + 4)
@@ -64,6 +65,10 @@ Route readHeader(PACKFILE* file, BmpHeader& header)
         return Route::refuse;
     header.dataOffset = le32(bytes + 10);
     header.infoSize = le32(bytes + 14);
+    // The library reads everything between the headers and the pixels as colours,
+    // one at a time: the pixels must start inside the file.
+    if (header.dataOffset > fileSize)
+        return Route::refuse;
     const uint32_t size = header.infoSize;
     if (size != coreHeaderSize && size != infoHeaderSize && size != v4HeaderSize && size != v5HeaderSize)
         return Route::refuse;
@@ -73,7 +78,7 @@ Route readHeader(PACKFILE* file, BmpHeader& header)
 
     if (size == coreHeaderSize) {
         header.width = le16(info + 4);
-        header.height = le16(info + 8);
+        header.height = le16(info + 6);
         return pictureSizeAllowed(header.width, header.height) ? Route::library : Route::refuse;
     }
     header.width = int32_t(le32(info + 4));
@@ -304,7 +309,7 @@ BITMAP* loadBmp(const char* path, RGB* palette)
     if (!file)
         return nullptr;
     BmpHeader header{};
-    const Route route = readHeader(file, header);
+    const Route route = readHeader(file, file_size_ex(path), header);
     BITMAP* picture = route == Route::rewrite ? loadRewritten(file, header, palette) : nullptr;
     pack_fclose(file);
     if (route == Route::library) {

@@ -5,9 +5,10 @@
 #include <allegro.h>
 
 // The load function behind the library's "bmp" entry (see load_bmp in
-// decoders/loaders.h). Checks the headers first: a file
-// that is not a bottom-up BMP with a 12-, 40-, 108- or 124-byte info header, or
-// whose size pictureSizeAllowed refuses, gives null. A classic uncompressed or
+// decoders/loaders.h). Checks the headers first: a file that is not a
+// bottom-up BMP with a 12-, 40-, 108- or 124-byte info header, whose size
+// pictureSizeAllowed refuses, or whose pixels would start beyond its end, gives
+// null. A classic uncompressed or
 // bit-field file (12- or 40-byte header) goes to the library's load_bmp as it
 // is. Every other one is handed to the library's loader rewritten in the
 // classic form, through memory, so it loads as the same picture with a 40-byte

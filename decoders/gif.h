@@ -2,6 +2,8 @@
 // order onto one bitmap and hands that to load_bitmap as the picture.
 #pragma once
 
+#include "decoders/loaders.h"
+
 #include <allegro.h>
 
 #include <cstdint>
@@ -37,7 +39,7 @@ struct GifAnimation {
 // The most images one file may hold, and the most index pixels all its images
 // may hold together; a file beyond either is refused.
 constexpr int32_t gifMaxImages = 8192;
-constexpr int64_t gifMaxIndexPixels = int64_t(1) << 27;
+constexpr int64_t gifMaxIndexPixels = 4 * maxPicturePixels;
 
 // The load function registered for "gif": decodes the file at path and returns
 // the picture after its last image, width x height of the logical screen, at

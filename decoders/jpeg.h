@@ -14,6 +14,7 @@ BITMAP* loadJpeg(const char* path, RGB* palette);
 // puts them; a greyscale file gives equal channels). Returns null for a colour
 // space that is not one or three components (CMYK), a picture that
 // pictureSizeAllowed refuses, and any error libjpeg reports, including a file
-// that ends early; its message goes to the system log. The caller opens and
+// that ends early (even just before its end marker); libjpeg's messages go to
+// the system log. The caller opens and
 // closes the file.
 BITMAP* decodeJpeg(FILE* file);

@@ -3,9 +3,9 @@
 #include "decoders/bmp.h"
 #include "decoders/gif.h"
 #include "decoders/jpeg.h"
+#include "decoders/png.h"
 
 #include <allegro.h>
-#include <loadpng.h>
 
 #include <cstring>
 
@@ -22,27 +22,9 @@ bool readStart(const char* path, unsigned char* bytes, long count)
     return got == count;
 }
 
-uint32_t be32(const unsigned char* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
 int le16(const unsigned char* p)
 {
     return p[0] | p[1] << 8;
-}
-
-// loadpng, once the size in the header is one the library can create.
-BITMAP* loadPngChecked(const char* path, RGB* palette)
-{
-    unsigned char header[24];
-    if (!readStart(path, header, sizeof header))
-        return nullptr;
-    if (std::memcmp(header, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
-        return nullptr;
-    if (!pictureSizeAllowed(be32(header + 16), be32(header + 20)))
-        return nullptr;
-    return load_png(path, palette);
 }
 
 // The library's PCX loader, once the header promises a picture of sane size and
@@ -85,7 +67,7 @@ void registerImageLoaders()
     if (registered)
         return;
     registered = true;
-    register_bitmap_file_type("png", loadPngChecked, nullptr);
+    register_bitmap_file_type("png", loadPng, nullptr);
     register_bitmap_file_type("jpg", loadJpeg, nullptr);
     register_bitmap_file_type("gif", loadGif, nullptr);
 }

@@ -9,14 +9,19 @@
 // The largest picture any loader accepts, in pixels (width x height): 32 Mi,
 // for instance 8192 x 4096. Larger files are refused before anything is
 // allocated; the library's bitmap creation would overflow well above it.
+#ifndef MARBLEFLOW_FUZZ
 constexpr int64_t maxPicturePixels = int64_t(1) << 25;
+#else
+// The fuzz build takes a smaller limit so that each run stays quick.
+constexpr int64_t maxPicturePixels = int64_t(1) << 18;
+#endif
 
 // Whether a picture of width x height may be created: both positive and the
 // product (computed without overflow) within maxPicturePixels.
 bool pictureSizeAllowed(int64_t width, int64_t height);
 
 // Registers the load functions with register_bitmap_file_type, none for saving:
-// "png" (loadpng's, behind a size check), "jpg" (loadJpeg) and "gif" (loadGif).
+// "png" (loadPng), "jpg" (loadJpeg) and "gif" (loadGif).
 // Call after install_allegro; later calls do nothing. "bmp" and "pcx" are not registered here: the
 // library registers them itself, first in load_bitmap's list, so a second
 // entry would never be reached. Their entries call load_bmp and load_pcx,

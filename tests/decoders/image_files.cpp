@@ -207,6 +207,48 @@ std::string gifFile(int width, int height, const std::vector<Rgb>& globalTable, 
     return out + ';';
 }
 
+std::string bmpFile(int headerSize, int width, int height, int bitCount, uint32_t compression,
+                    const std::vector<Rgb>& table, const std::string& data, int64_t dataOffset)
+{
+    auto put32 = [](std::string& out, uint32_t value) {
+        putWord(out, int(value & 0xFFFF));
+        putWord(out, int(value >> 16));
+    };
+    std::string info;
+    put32(info, uint32_t(headerSize));
+    if (headerSize == 12) {
+        putWord(info, width);
+        putWord(info, height);
+        putWord(info, 1);
+        putWord(info, bitCount);
+    } else {
+        put32(info, uint32_t(width));
+        put32(info, uint32_t(height));
+        putWord(info, 1);
+        putWord(info, bitCount);
+        put32(info, compression);
+        put32(info, uint32_t(data.size()));
+        put32(info, 2835);
+        put32(info, 2835);
+        put32(info, uint32_t(table.size()));
+        put32(info, 0);
+        info.resize(size_t(headerSize), '\0');
+    }
+    for (const Rgb& c : table) {
+        info += char(c.b);
+        info += char(c.g);
+        info += char(c.r);
+        if (headerSize != 12)
+            info += '\0';
+    }
+    const uint32_t offset = dataOffset >= 0 ? uint32_t(dataOffset) : uint32_t(14 + info.size());
+    std::string out = "BM";
+    put32(out, uint32_t(14 + info.size() + data.size()));
+    put32(out, 0);
+    put32(out, offset);
+    return out + info + data;
+}
+
 BITMAP* loadAsIs(const std::string& path, RGB* palette)
 {
     set_color_conversion(COLORCONV_NONE);

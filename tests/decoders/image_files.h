@@ -52,6 +52,12 @@ std::string lzwData(const std::vector<uint8_t>& indices, int minimumCodeSize, bo
 std::string gifFile(int width, int height, const std::vector<Rgb>& globalTable, const std::vector<GifImage>& images,
                     const std::string& extras = "");
 
+// A BMP file with an info header of headerSize bytes (40, 108 or 124; 12 is
+// the OS/2 form), the colour table, and data as the pixels. dataOffset < 0:
+// the pixels follow the table.
+std::string bmpFile(int headerSize, int width, int height, int bitCount, uint32_t compression,
+                    const std::vector<Rgb>& table, const std::string& data, int64_t dataOffset = -1);
+
 // A table of n distinct colours.
 std::vector<Rgb> colourTable(int n);
 
