@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -41,7 +40,7 @@ void put32(std::vector<uint8_t>& out, uint32_t value)
     put16(out, value >> 16);
 }
 
-// What the headers say, and where the file goes from here.
+// What the headers say.
 struct BmpHeader {
     uint32_t dataOffset;
     uint32_t infoSize;
@@ -54,27 +53,21 @@ struct BmpHeader {
 
 enum class Route { refuse, library, rewrite };
 
-// Reads and checks the file and info headers, leaving the file just after them.
-// fileSize is the length of the whole file.
-Route readHeader(PACKFILE* file, uint64_t fileSize, BmpHeader& header)
+// Checks the file and info headers and decides where the file goes.
+Route readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
 {
-    uint8_t bytes[fileHeaderSize + v5HeaderSize];
-    if (pack_fread(bytes, fileHeaderSize + 4, file) != fileHeaderSize + 4)
+    if (file.size() < fileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M')
         return Route::refuse;
-    if (bytes[0] != 'B' || bytes[1] != 'M')
-        return Route::refuse;
-    header.dataOffset = le32(bytes + 10);
-    header.infoSize = le32(bytes + 14);
-    // The library reads everything between the headers and the pixels as colours,
-    // one at a time: the pixels must start inside the file.
-    if (header.dataOffset > fileSize)
-        return Route::refuse;
+    header.dataOffset = le32(&file[10]);
+    header.infoSize = le32(&file[14]);
     const uint32_t size = header.infoSize;
     if (size != coreHeaderSize && size != infoHeaderSize && size != v4HeaderSize && size != v5HeaderSize)
         return Route::refuse;
-    if (pack_fread(bytes + fileHeaderSize + 4, long(size) - 4, file) != long(size) - 4)
+    // The library reads everything between the headers and the pixels as colours,
+    // one at a time: the pixels must start inside the file.
+    if (file.size() < fileHeaderSize + size || header.dataOffset > file.size())
         return Route::refuse;
-    const uint8_t* info = bytes + fileHeaderSize;
+    const uint8_t* info = &file[fileHeaderSize];
 
     if (size == coreHeaderSize) {
         header.width = le16(info + 4);
@@ -108,119 +101,47 @@ Route readHeader(PACKFILE* file, uint64_t fileSize, BmpHeader& header)
 
 // Decodes a run-length-encoded stream into bottom-up 8-bit rows of rowSize
 // bytes. Pixels that fall outside the picture are dropped; the stream ends at
-// its end-of-bitmap code, the end of the file, or once nothing more can land.
-void decodeRunLength(PACKFILE* file, const BmpHeader& header, uint8_t* rows, int64_t rowSize)
+// its end-of-bitmap code, the end of the data, or once nothing more can land.
+void decodeRunLength(const uint8_t* data, size_t size, const BmpHeader& header, uint8_t* rows, int64_t rowSize)
 {
     const bool fourBit = header.compression == rle4;
     const int64_t width = header.width, height = header.height;
     int64_t x = 0, y = 0;
+    size_t at = 0;
     auto put = [&](int value) {
-        if (x < width && y < height)
+        if (x < width)
             rows[y * rowSize + x] = uint8_t(value);
         x++;
     };
-    while (y < height) {
-        const int count = pack_getc(file);
-        const int value = pack_getc(file);
-        if (count == EOF || value == EOF)
-            return;
+    while (y < height && at + 2 <= size) {
+        const int count = data[at];
+        const int value = data[at + 1];
+        at += 2;
         if (count > 0) {
             for (int i = 0; i < count; i++)
                 put(fourBit ? ((i & 1) ? value & 15 : value >> 4) : value);
-            continue;
-        }
-        if (value == 0) {  // end of line
+        } else if (value == 0) {  // end of line
             x = 0;
             y++;
         } else if (value == 1) {  // end of bitmap
             return;
         } else if (value == 2) {  // move right and up
-            const int dx = pack_getc(file);
-            const int dy = pack_getc(file);
-            if (dx == EOF || dy == EOF)
+            if (at + 2 > size)
                 return;
-            x += dx;
-            y += dy;
+            x += data[at];
+            y += data[at + 1];
+            at += 2;
         } else {  // value literal pixels, padded to a 16-bit boundary
-            const int bytes = fourBit ? (value + 1) / 2 : value;
-            uint8_t literal[256];
-            const long got = pack_fread(literal, bytes + (bytes & 1), file);
-            for (int i = 0; i < value && (fourBit ? i / 2 : i) < got; i++)
-                put(fourBit ? ((i & 1) ? literal[i / 2] & 15 : literal[i / 2] >> 4) : literal[i]);
-            if (got < bytes + (bytes & 1))
-                return;
+            const size_t bytes = size_t(fourBit ? (value + 1) / 2 : value);
+            const size_t present = std::min(bytes, size - at);
+            for (int i = 0; i < value && size_t(fourBit ? i / 2 : i) < present; i++) {
+                const uint8_t byte = data[at + size_t(fourBit ? i / 2 : i)];
+                put(fourBit ? ((i & 1) ? byte & 15 : byte >> 4) : byte);
+            }
+            at += bytes + (bytes & 1);
         }
     }
 }
-
-// A read-only packfile over a byte buffer.
-struct MemoryFile {
-    const uint8_t* data;
-    long size;
-    long position;
-};
-
-int memoryClose(void*)
-{
-    return 0;
-}
-
-int memoryGetc(void* userdata)
-{
-    auto* m = static_cast<MemoryFile*>(userdata);
-    return m->position < m->size ? m->data[m->position++] : EOF;
-}
-
-int memoryUngetc(int c, void* userdata)
-{
-    auto* m = static_cast<MemoryFile*>(userdata);
-    if (c == EOF || m->position == 0)
-        return EOF;
-    m->position--;
-    return c;
-}
-
-long memoryRead(void* destination, long n, void* userdata)
-{
-    auto* m = static_cast<MemoryFile*>(userdata);
-    const long count = std::max(0L, std::min(n, m->size - m->position));
-    std::memcpy(destination, m->data + m->position, size_t(count));
-    m->position += count;
-    return count;
-}
-
-int memoryPutc(int, void*)
-{
-    return EOF;
-}
-
-long memoryWrite(const void*, long, void*)
-{
-    return 0;
-}
-
-int memorySeek(void* userdata, int offset)
-{
-    auto* m = static_cast<MemoryFile*>(userdata);
-    if (offset < 0)
-        return -1;
-    m->position += std::min(long(offset), m->size - m->position);
-    return 0;
-}
-
-int memoryEof(void* userdata)
-{
-    auto* m = static_cast<MemoryFile*>(userdata);
-    return m->position >= m->size;
-}
-
-int memoryError(void*)
-{
-    return 0;
-}
-
-const PACKFILE_VTABLE memoryVtable = {memoryClose, memoryGetc,  memoryUngetc, memoryRead, memoryPutc,
-                                      memoryWrite, memorySeek,  memoryEof,    memoryError};
 
 // Writes the classic file and info headers and the colour table or masks.
 void putClassicHeaders(std::vector<uint8_t>& out, const BmpHeader& header, int bitCount, uint32_t compression,
@@ -252,16 +173,16 @@ void putClassicHeaders(std::vector<uint8_t>& out, const BmpHeader& header, int b
         out.insert(out.end(), colours, colours + colourCount * 4);
 }
 
-// The classic form of the file, from just after its headers.
-bool rewriteClassic(PACKFILE* file, const BmpHeader& header, std::vector<uint8_t>& out)
+// The classic form of a file the header check sent here.
+void rewriteClassic(const std::vector<uint8_t>& file, const BmpHeader& header, std::vector<uint8_t>& out)
 {
     // The library takes as many colours as fit between the headers and the pixels.
-    const int64_t gap = int64_t(header.dataOffset) - fileHeaderSize - header.infoSize;
+    const size_t tableStart = fileHeaderSize + header.infoSize;
+    const int64_t gap = int64_t(header.dataOffset) - int64_t(tableStart);
     const int colourCount = header.compression == bitFields ? 0 : int(std::min<int64_t>(gap / 4, 256));
-    uint8_t colours[256 * 4];
-    if (pack_fread(colours, colourCount * 4, file) != colourCount * 4)
-        return false;
-    pack_fseek(file, int(std::min<int64_t>(gap - colourCount * 4, INT32_MAX)));
+    const uint8_t* colours = file.data() + tableStart;
+    const uint8_t* data = file.data() + header.dataOffset;
+    const size_t present = file.size() - header.dataOffset;
 
     if (header.compression == rle8 || header.compression == rle4) {
         const int64_t rowSize = (header.width + 3) & ~int64_t(3);
@@ -269,54 +190,47 @@ bool rewriteClassic(PACKFILE* file, const BmpHeader& header, std::vector<uint8_t
         putClassicHeaders(out, header, 8, plainRgb, colours, colourCount, uint32_t(dataSize));
         const size_t start = out.size();
         out.resize(start + size_t(dataSize), 0);
-        decodeRunLength(file, header, out.data() + start, rowSize);
-        return true;
+        decodeRunLength(data, present, header, out.data() + start, rowSize);
+        return;
     }
     const int64_t rowSize = (header.width * header.bitCount + 31) / 32 * 4;
     const int64_t dataSize = rowSize * header.height;
     putClassicHeaders(out, header, header.bitCount, header.compression, colours, colourCount, uint32_t(dataSize));
-    const size_t start = out.size();
-    out.resize(start + size_t(dataSize));
     // A short file stays short: the library reads the missing pixels as it does from a short classic file.
-    const long got = pack_fread(out.data() + start, long(dataSize), file);
-    out.resize(start + size_t(std::max(0L, got)));
-    return true;
+    out.insert(out.end(), data, data + std::min<int64_t>(dataSize, int64_t(present)));
 }
 
-BITMAP* loadRewritten(PACKFILE* file, const BmpHeader& header, RGB* palette)
+BITMAP* loadFromMemory(const std::vector<uint8_t>& bytes, RGB* palette)
 {
-    try {
-        std::vector<uint8_t> classic;
-        if (!rewriteClassic(file, header, classic))
-            return nullptr;
-        MemoryFile memory{classic.data(), long(classic.size()), 0};
-        PACKFILE* rewritten = pack_fopen_vtable(&memoryVtable, &memory);
-        if (!rewritten)
-            return nullptr;
-        BITMAP* picture = load_bmp_pf(rewritten, palette);
-        pack_fclose(rewritten);
-        return picture;
-    } catch (const std::bad_alloc&) {
+    PACKFILE* file = openMemoryPackfile(bytes.data(), long(bytes.size()));
+    if (!file)
         return nullptr;
-    }
+    BITMAP* picture = load_bmp_pf(file, palette);
+    pack_fclose(file);
+    return picture;
 }
 
 }  // namespace
 
 BITMAP* loadBmp(const char* path, RGB* palette)
 {
-    PACKFILE* file = pack_fopen(path, "r");
-    if (!file)
-        return nullptr;
-    BmpHeader header{};
-    const Route route = readHeader(file, file_size_ex(path), header);
-    BITMAP* picture = route == Route::rewrite ? loadRewritten(file, header, palette) : nullptr;
-    pack_fclose(file);
-    if (route == Route::library) {
-        file = pack_fopen(path, "r");
-        picture = file ? load_bmp_pf(file, palette) : nullptr;
-        if (file)
-            pack_fclose(file);
+    try {
+        std::vector<uint8_t> file;
+        if (!readImageFile(path, file))
+            return nullptr;
+        BmpHeader header{};
+        switch (readHeader(file, header)) {
+        case Route::library:
+            return loadFromMemory(file, palette);
+        case Route::rewrite: {
+            std::vector<uint8_t> classic;
+            rewriteClassic(file, header, classic);
+            return loadFromMemory(classic, palette);
+        }
+        case Route::refuse:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
     }
-    return picture;
+    return nullptr;
 }

@@ -5,24 +5,82 @@
 #include "decoders/jpeg.h"
 #include "decoders/png.h"
 
-#include <allegro.h>
-
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
-// Reads the first count bytes of the file at path; false when it has fewer.
-bool readStart(const char* path, unsigned char* bytes, long count)
+struct MemoryFile {
+    const uint8_t* data;
+    long size;
+    long position;
+};
+
+int memoryClose(void* userdata)
 {
-    PACKFILE* file = pack_fopen(path, "r");
-    if (!file)
-        return false;
-    const long got = pack_fread(bytes, count, file);
-    pack_fclose(file);
-    return got == count;
+    delete static_cast<MemoryFile*>(userdata);
+    return 0;
 }
 
-int le16(const unsigned char* p)
+int memoryGetc(void* userdata)
+{
+    auto* m = static_cast<MemoryFile*>(userdata);
+    return m->position < m->size ? m->data[m->position++] : EOF;
+}
+
+int memoryUngetc(int c, void* userdata)
+{
+    auto* m = static_cast<MemoryFile*>(userdata);
+    if (c == EOF || m->position == 0)
+        return EOF;
+    m->position--;
+    return c;
+}
+
+long memoryRead(void* destination, long n, void* userdata)
+{
+    auto* m = static_cast<MemoryFile*>(userdata);
+    const long count = std::max(0L, std::min(n, m->size - m->position));
+    std::memcpy(destination, m->data + m->position, size_t(count));
+    m->position += count;
+    return count;
+}
+
+int memoryPutc(int, void*)
+{
+    return EOF;
+}
+
+long memoryWrite(const void*, long, void*)
+{
+    return 0;
+}
+
+int memorySeek(void* userdata, int offset)
+{
+    auto* m = static_cast<MemoryFile*>(userdata);
+    if (offset < 0)
+        return -1;
+    m->position += std::min(long(offset), m->size - m->position);
+    return 0;
+}
+
+int memoryEof(void* userdata)
+{
+    auto* m = static_cast<MemoryFile*>(userdata);
+    return m->position >= m->size;
+}
+
+int memoryError(void*)
+{
+    return 0;
+}
+
+const PACKFILE_VTABLE memoryVtable = {memoryClose, memoryGetc, memoryUngetc, memoryRead, memoryPutc,
+                                      memoryWrite, memorySeek, memoryEof,    memoryError};
+
+int le16(const uint8_t* p)
 {
     return p[0] | p[1] << 8;
 }
@@ -32,9 +90,10 @@ int le16(const unsigned char* p)
 // every row, whatever the width).
 BITMAP* loadPcxChecked(const char* path, RGB* palette)
 {
-    unsigned char header[128];
-    if (!readStart(path, header, sizeof header))
+    std::vector<uint8_t> bytes;
+    if (!readImageFile(path, bytes) || bytes.size() < 128)
         return nullptr;
+    const uint8_t* header = bytes.data();
     const int bitsPerPlane = header[3];
     const int planes = header[65];
     const int64_t width = int64_t(le16(header + 8)) - le16(header + 4) + 1;
@@ -44,7 +103,7 @@ BITMAP* loadPcxChecked(const char* path, RGB* palette)
         return nullptr;
     if (bytesPerLine * planes * height > 4 * maxPicturePixels)
         return nullptr;
-    PACKFILE* file = pack_fopen(path, "r");
+    PACKFILE* file = openMemoryPackfile(bytes.data(), long(bytes.size()));
     if (!file)
         return nullptr;
     BITMAP* picture = load_pcx_pf(file, palette);
@@ -58,6 +117,45 @@ bool pictureSizeAllowed(int64_t width, int64_t height)
 {
     return width > 0 && height > 0 && width <= maxPicturePixels && height <= maxPicturePixels &&
            width * height <= maxPicturePixels;
+}
+
+bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
+{
+    PACKFILE* file = pack_fopen(path, "r");
+    if (!file)
+        return false;
+    bool ok = true;
+    try {
+        bytes.clear();
+        constexpr long chunk = 1 << 16;
+        for (;;) {
+            const size_t start = bytes.size();
+            if (int64_t(start) > maxImageFileBytes) {
+                ok = false;
+                break;
+            }
+            bytes.resize(start + chunk);
+            const long got = std::max(0L, pack_fread(bytes.data() + start, chunk, file));
+            bytes.resize(start + size_t(got));
+            if (got < chunk)
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    pack_fclose(file);
+    return ok;
+}
+
+PACKFILE* openMemoryPackfile(const uint8_t* data, long size)
+{
+    auto* memory = new (std::nothrow) MemoryFile{data, size, 0};
+    if (!memory)
+        return nullptr;
+    PACKFILE* file = pack_fopen_vtable(&memoryVtable, memory);
+    if (!file)
+        delete memory;
+    return file;
 }
 
 void registerImageLoaders()
@@ -79,5 +177,9 @@ BITMAP* load_bmp(const char* filename, RGB* pal)
 
 BITMAP* load_pcx(const char* filename, RGB* pal)
 {
-    return loadPcxChecked(filename, pal);
+    try {
+        return loadPcxChecked(filename, pal);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }

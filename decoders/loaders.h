@@ -5,6 +5,7 @@
 #include <allegro.h>
 
 #include <cstdint>
+#include <vector>
 
 // The largest picture any loader accepts, in pixels (width x height): 32 Mi,
 // for instance 8192 x 4096. Larger files are refused before anything is
@@ -16,9 +17,22 @@ constexpr int64_t maxPicturePixels = int64_t(1) << 25;
 constexpr int64_t maxPicturePixels = int64_t(1) << 18;
 #endif
 
+// The largest image file the BMP, PCX and PNG loaders read, in bytes: enough
+// for any picture within maxPicturePixels.
+constexpr int64_t maxImageFileBytes = 8 * maxPicturePixels + (int64_t(1) << 20);
+
 // Whether a picture of width x height may be created: both positive and the
 // product (computed without overflow) within maxPicturePixels.
 bool pictureSizeAllowed(int64_t width, int64_t height);
+
+// Reads the whole file at path into bytes. False when it cannot be opened or
+// holds more than maxImageFileBytes. The loaders check and decode this one
+// copy, so a file that changes or vanishes meanwhile cannot slip past a check.
+bool readImageFile(const char* path, std::vector<uint8_t>& bytes);
+
+// A read-only packfile over size bytes at data, which must outlive it, for the
+// library's *_pf loaders. Null when it cannot be made; close with pack_fclose.
+PACKFILE* openMemoryPackfile(const uint8_t* data, long size);
 
 // Registers the load functions with register_bitmap_file_type, none for saving:
 // "png" (loadPng), "jpg" (loadJpeg) and "gif" (loadGif).

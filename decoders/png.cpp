@@ -7,14 +7,51 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
-void readFromPackfile(png_structp png, png_bytep data, png_size_t length)
+// libpng's own limit for the data of one chunk other than IDAT, which it only
+// warns about before allocating and clearing whatever a chunk's length says.
+constexpr uint32_t maxChunkBytes = 8000000;
+
+uint32_t be32(const uint8_t* p)
 {
-    PACKFILE* file = static_cast<PACKFILE*>(png_get_io_ptr(png));
-    if (pack_fread(data, long(length), file) != long(length))
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The signature, then no chunk but image data longer than maxChunkBytes, up to
+// IEND or the end of the file.
+bool chunkLengthsSane(const std::vector<uint8_t>& file)
+{
+    if (file.size() < 8 || std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) != 0)
+        return false;
+    for (size_t at = 8; at + 8 <= file.size();) {
+        const uint32_t length = be32(&file[at]);
+        const bool imageData = std::memcmp(&file[at + 4], "IDAT", 4) == 0;
+        if (length > maxChunkBytes && !imageData)
+            return false;
+        if (std::memcmp(&file[at + 4], "IEND", 4) == 0)
+            break;
+        at += 12 + size_t(length);
+    }
+    return true;
+}
+
+struct PngInput {
+    const std::vector<uint8_t>* file;
+    size_t position;
+};
+
+void readFromMemory(png_structp png, png_bytep data, png_size_t length)
+{
+    PngInput* in = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (length > in->file->size() - in->position)
         png_error(png, "PNG file ends early");
+    std::memcpy(data, in->file->data() + in->position, length);
+    in->position += length;
 }
 
 [[noreturn]] void logError(png_structp png, png_const_charp message)
@@ -40,15 +77,16 @@ void readWhole(png_structp png, png_infop info, png_bytep row)
     png_read_end(png, info);
 }
 
-bool readsCleanly(PACKFILE* file)
+bool readsCleanly(const std::vector<uint8_t>& file)
 {
+    PngInput in{&file, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, logError, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     // Set after setjmp, read after a jump back: they must live in memory.
     png_bytep volatile row = nullptr;
     volatile bool ok = false;
     if (info && setjmp(png_jmpbuf(png)) == 0) {
-        png_set_read_fn(png, file, readFromPackfile);
+        png_set_read_fn(png, &in, readFromMemory);
         png_read_info(png, info);
         if (pictureSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info))) {
             // A whole row, whatever transformation libpng applies, fits in 8 bytes a pixel.
@@ -68,10 +106,12 @@ bool readsCleanly(PACKFILE* file)
 
 BITMAP* loadPng(const char* path, RGB* palette)
 {
-    PACKFILE* file = pack_fopen(path, "r");
-    if (!file)
+    try {
+        std::vector<uint8_t> file;
+        if (!readImageFile(path, file) || !chunkLengthsSane(file) || !readsCleanly(file))
+            return nullptr;
+        return load_memory_png(file.data(), int(file.size()), palette);
+    } catch (const std::bad_alloc&) {
         return nullptr;
-    const bool clean = readsCleanly(file);
-    pack_fclose(file);
-    return clean ? load_png(path, palette) : nullptr;
+    }
 }

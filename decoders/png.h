@@ -3,10 +3,12 @@
 
 #include <allegro.h>
 
-// The load function registered for "png". Reads the whole file with libpng,
-// keeping no pixels; only when that succeeds and pictureSizeAllowed accepts the
-// size does loadpng's load_png load it (loadpng loses its bitmap when libpng
-// fails halfway, and its bitmap creation wraps for huge sizes). Returns a new
-// bitmap owned by the caller, or null; fills palette as load_png does.
-// libpng's messages of the first read go to the system log.
+// The load function registered for "png". Reads the file into memory and
+// decodes it once with libpng, keeping no pixels; only when that succeeds, the
+// size is one pictureSizeAllowed accepts and no chunk but the image data is
+// longer than libpng's limit of 8 MB does loadpng load the same bytes (loadpng
+// loses its bitmap when libpng fails halfway, its bitmap creation wraps for
+// huge sizes, and libpng allocates and clears a chunk of any length it is
+// told). Returns a new bitmap owned by the caller, or null; fills palette as
+// loadpng does. libpng's messages of the first decoding go to the system log.
 BITMAP* loadPng(const char* path, RGB* palette);

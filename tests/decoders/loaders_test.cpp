@@ -130,6 +130,22 @@ TEST_F(LoadersTest, RegressionCorpusLoadsOrFailsCleanly)
     EXPECT_GT(files, 0);
 }
 
+// startEngine registers the loaders (ctest runs each test in a process of its own).
+using LoadersEngineTest = EngineTest;
+
+TEST_F(LoadersEngineTest, StartEngineRegistersTheLoaders)
+{
+    TempDir dir;
+    GifImage image;
+    image.width = 2;
+    image.height = 1;
+    image.indices = {0, 1};
+    writeBytes(dir.file("engine.gif"), gifFile(2, 1, colourTable(2), {image}));
+    BITMAP* bmp = loadAsIs(dir.file("engine.gif"));
+    ASSERT_NE(bmp, nullptr);
+    destroy_bitmap(bmp);
+}
+
 TEST_F(LoadersTest, RenderToolDecodesToPng)
 {
     encodeEveryFormat();
