@@ -4,7 +4,8 @@
 
 namespace {
 
-// 40 colours: ImageMagick writes 8 bits per pixel only above 16.
+// 40 colours: ImageMagick writes 8 bits per pixel only above 16. ("+dither
+// -colors 256" keeps them exact and spares ImageMagick a second of quantizing.)
 const Picture picture = scatterPicture(13, 7, 40, 2);
 
 class BmpTest : public testing::Test {
@@ -64,8 +65,8 @@ TEST_F(BmpTest, EveryHeaderAtEveryDepth)
         int bits;
         const char* options;
         uint32_t compression;  // for 108 and 124 bytes; 40 writes 0
-    } depths[] = {{8, "-type Palette -compress none", 0},
-                  {8, "-type Palette -compress RLE", 1},
+    } depths[] = {{8, "+dither -colors 256 -type Palette -compress none", 0},
+                  {8, "+dither -colors 256 -type Palette -compress RLE", 1},
                   {24, "-type TrueColor", 0},
                   {32, "-alpha set -define bmp3:alpha=true", 3}};
     for (const auto& header : headers)
