@@ -2,6 +2,10 @@
 
 #include "decoders/loaders.h"
 #include "engine/present.h"
+#include "looks/presets.h"
+#include "palettes/animation.h"
+#include "palettes/palette.h"
+#include "views/tables.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -63,6 +67,11 @@ void drawPatterns()
 // Start values that other subsystems' fields take at every start-up.
 void setStartValues()
 {
+    cyclePos = 1.0f;
+    cycleSpeed = 1.0f;
+    stripeMode = 0;
+    cycleRepeat = 1;
+    paletteNumber = 1;
 }
 
 }  // namespace
@@ -79,12 +88,15 @@ bool startEngine()
     registerImageLoaders();
     drawPatterns();
     setStartValues();
+    buildPalette();
     clear_bitmap(canvas);
     clear_bitmap(viewBuffer);
     clear_bitmap(halfBuffer);
     if (screen)
         clear_bitmap(screen);
     set_clip_rect(canvas, 2, 2, 638, 478);
+    buildViewTables();
+    buildPresetTable();
     return true;
 }
 

@@ -1,5 +1,207 @@
 #include "engine/frame.h"
 
+#include "effects/effects.h"
+#include "engine/engine.h"
+#include "looks/presets.h"
+#include "palettes/animation.h"
+#include "palettes/palette.h"
+#include "shapes/primitives.h"
+#include "shapes/shapes.h"
+#include "shell/settings.h"
+#include "views/tables.h"
+#include "views/views.h"
+
+#include <cstdlib>
+
+int32_t changePeriod = 350;
+int32_t effectRate = 0;
+float brushX = 0.0f, brushY = 0.0f;
+float brushVX = 0.0f, brushVY = 0.0f;
+int32_t brushPixelX = 0, brushPixelY = 0;
+int32_t paletteChangeCount = 0;
+int32_t effectChangeCount = 0;
+int32_t viewChangeCount = 0;
+int32_t fadeStep = 0;
+RGB fadeFromColours[128] = {};
+RGB fadeToColours[128] = {};
+
+namespace {
+
+// A change counter runs on past its threshold while its option is off; count in
+// unsigned arithmetic so that a run of years wraps instead of overflowing.
+bool countReaches(int32_t& count, int64_t threshold)
+{
+    count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
+    return count == threshold;
+}
+
+// A 1-in-p event.
+bool oneIn(int32_t p)
+{
+    return rand() % p == 0;
+}
+
+// A constant pull of 0.15 toward the centre, never damped: the point swings about it.
+void pullToward(float& velocity, float position, float centre)
+{
+    if (position > centre)
+        velocity = static_cast<float>(velocity - 0.15);
+    else
+        velocity = static_cast<float>(velocity + 0.15);
+}
+
+void moveBrush()
+{
+    pullToward(brushVX, brushX, 320.0f);
+    pullToward(brushVY, brushY, 240.0f);
+    brushX += brushVX;
+    brushY += brushVY;
+    brushPixelX = static_cast<int32_t>(brushX);
+    brushPixelY = static_cast<int32_t>(brushY);
+}
+
+// About 2 in p passes: swap the shape styles, maybe jump the brush, new shape size.
+void brushEvent(int32_t p)
+{
+    if ((rand() % p) / 2 != 0)
+        return;
+    if (rand() % 2 == 0) {
+        shapeStyleA = 1;
+        shapeStyleB = 0;
+    } else {
+        shapeStyleA = 0;
+        shapeStyleB = 1;
+    }
+    if (rand() % 5 == 0) {
+        brushX = static_cast<float>(rand() % 640);
+        brushY = static_cast<float>(rand() % 480);
+    }
+    shapeSize = 20 + rand() % 72;
+}
+
+void shapeKindEvent(int32_t p)
+{
+    if (!oneIn(p))
+        return;
+    shapeKind = rand() % 18;
+    // Kinds 4, 6 and 10 are left out in favour of 11.
+    if (shapeKind == 4 || shapeKind == 6 || shapeKind == 10)
+        shapeKind = 11;
+}
+
+void copyCycleColours(RGB (&into)[128])
+{
+    for (int i = 0; i < 128; i++)
+        into[i] = paintPalette[i + 1];
+}
+
+// A new palette, never the one in force, faded into over the next 50 passes.
+void paletteChange(int32_t p)
+{
+    if (!countReaches(paletteChangeCount, 2 * int64_t{p}) || randPallete != 1)
+        return;
+    paletteChangeCount = 0;
+    fadeStep = 100;
+    copyCycleColours(fadeFromColours);
+    paletteSnapshot.paletteNumber = paletteNumber;
+    do
+        paletteNumber = 1 + rand() % 20;
+    while (paletteNumber == paletteSnapshot.paletteNumber);
+    invertPalette = rand() % 2;
+    buildPalette();
+    copyCycleColours(fadeToColours);
+}
+
+void effectChange(int32_t p)
+{
+    if (!countReaches(effectChangeCount, 3 * int64_t{p}) || randEffect != 1)
+        return;
+    effectChangeCount = 0;
+    effectNumber = 1 + rand() % 8;
+}
+
+void viewChange(int32_t p)
+{
+    if (!countReaches(viewChangeCount, 3 * int64_t{p}) || randView != 1)
+        return;
+    viewChangeCount = 0;
+    viewNumber = 1 + rand() % 4;
+    viewBackground = rand() % 3;
+    buildViewTables();
+}
+
+// Five independent 1-in-p events changing the shape switches and the drawing pattern.
+void switchEvents(int32_t p)
+{
+    if (oneIn(p))
+        shapeMirror = rand() % 3;
+    if (oneIn(p))
+        shapeInner = rand() % 2;
+    if (oneIn(p)) {
+        shapeJitter = rand() % 2;
+        shapeOrbit = rand() % 2;
+    }
+    if (oneIn(p)) {
+        patternNumber = 1 + rand() % 2;
+        selectDrawingMode(1);
+    }
+    if (oneIn(p))
+        shapeGrid = rand() % 4;
+}
+
+void runEffect()
+{
+    if (effectRate == 0 || (effectRate == 1 && frameCount % 2 == 0) || (effectRate == 2 && frameCount % 3 == 0))
+        applyCanvasEffect();
+}
+
+// One pass of the cross-fade from fadeFromColours to fadeToColours, truncating.
+void fadePalette()
+{
+    if (fadeStep == 0)
+        return;
+    const double w = fadeStep * static_cast<double>(0.01f);
+    auto blend = [w](unsigned char from, unsigned char to) {
+        return static_cast<unsigned char>(from * w + to * (1.0 - w));
+    };
+    for (int i = 0; i < 128; i++) {
+        const RGB& from = fadeFromColours[i];
+        const RGB& to = fadeToColours[i];
+        RGB& entry = paintPalette[i + 1];
+        entry.r = blend(from.r, to.r);
+        entry.g = blend(from.g, to.g);
+        entry.b = blend(from.b, to.b);
+    }
+    fadeStep -= 2;
+}
+
+// Each preset lasts two step periods: the picture is repainted after the
+// first, and a random preset takes over after the second.
+void stepPresets()
+{
+    if (presetIndex == -1 || frameCount < presetStepPeriod)
+        return;
+    stepPreset();
+    if (presetStepCount == 2)
+        applyPreset(rand() % presetCount);
+}
+
+}  // namespace
+
 void advanceFrame()
 {
+    const int32_t p = changePeriod;
+    moveBrush();
+    brushEvent(p);
+    shapeKindEvent(p);
+    paletteChange(p);
+    effectChange(p);
+    viewChange(p);
+    switchEvents(p);
+    animatePalette();
+    runEffect();
+    if (viewNumber != 0)
+        renderView();
+    fadePalette();
+    stepPresets();
 }

@@ -3,8 +3,32 @@
 
 #include <allegro.h>
 
+#include <cstdint>
+
 // The paint palette: 256 entries of 6-bit red, green and blue (0..63). Entry 0
 // is black, 1..128 the colour cycle. Written by palette building, palette
 // animation, the palette fade and image loading; reaches the screen only
 // through rebuildPixelTable.
 extern PALETTE paintPalette;
+
+// 1..20 picks a built-in palette, 0 keeps the image's own palette. Written by
+// start-up, presets, the frame controller and image loading.
+extern int32_t paletteNumber;
+// 1: the colour cycle is inverted before the source cycles are taken. Written
+// by presets, the frame controller and view-effect images.
+extern int32_t invertPalette;
+// Copied under every built-in scheme: black except 130 (white) and the pulsing
+// entries 240..243, which buildPalette sets each time.
+extern PALETTE basePalette;
+// The colour cycle as built, at one, two and four times its frequency; entries
+// 1..128 are used. Written only by buildPalette; read by rebuildPalette.
+extern RGB sourceCycle1[129];
+extern RGB sourceCycle2[129];
+extern RGB sourceCycle4[129];
+
+// Fills the paint palette for paletteNumber and invertPalette (entry 255 is
+// never written), derives the three source cycles, resets the pulse flags and
+// recolours the cycle once through rebuildPalette. Does not touch pixelTable:
+// the next animatePalette shows the result. With paletteNumber 0 the caller
+// has just loaded the image's palette into the paint palette.
+void buildPalette();

@@ -30,6 +30,8 @@ const char* const usage =
     "  --image PATH      start from the image at PATH\n"
     "                    (neither: start from the stored settings, as the screensaver does)\n"
     "  --set NAME=VALUE  after the start, set an engine field or option (repeatable)\n"
+    "  --swatch          paint the colour cycle (entries 1..128) into the canvas as\n"
+    "                    128 upright bands, after the start and the --set fields\n"
     "  --frames N        run N passes (default 1)\n"
     "  --png FILE        the last presented frame as a 640 x 480 PNG\n"
     "  --canvas FILE     the canvas after the last pass as binary PGM\n"
@@ -50,6 +52,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> assignments;
     int32_t frames = 1;
     std::string png, canvasPgm, viewPgm, state;
+    bool swatch = false;
     bool bench = false;
     bool help = false;
 };
@@ -105,6 +108,8 @@ Options parseArguments(int argc, char** argv)
             o.viewPgm = valueAfter(i, argc, argv);
         else if (arg == "--state")
             o.state = valueAfter(i, argc, argv);
+        else if (arg == "--swatch")
+            o.swatch = true;
         else if (arg == "--bench")
             o.bench = true;
         else if (arg == "--help" || arg == "-h")
@@ -182,6 +187,14 @@ void writeState(const std::string& path, const FieldList& fields)
     out << state.dump() << "\n";
     if (!out.flush())
         throw OutputError{"cannot write " + path};
+}
+
+// Bands of 5 columns: entry 1 at the left, entry 128 at the right.
+void paintSwatch()
+{
+    for (int y = 0; y < canvasHeight; y++)
+        for (int x = 0; x < canvasWidth; x++)
+            canvas->line[y][x] = static_cast<uint8_t>(1 + x * 128 / canvasWidth);
 }
 
 struct PassTimes {
@@ -281,6 +294,8 @@ int run(const Options& o)
     else
         beginPicture();
     applyAssignments(o, fields);
+    if (o.swatch)
+        paintSwatch();
 
     PassTimes times;
     if (o.frames == 0) {

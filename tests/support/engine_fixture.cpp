@@ -40,3 +40,18 @@ std::string readFile(const std::string& path)
     content << in.rdbuf();
     return content.str();
 }
+
+int RenderFieldsTest::render(const std::string& arguments)
+{
+    return runCommand("XDG_CONFIG_HOME='" + out.path() + "' '" RENDER_TOOL "' --seed 1 " + arguments + " 2>'" +
+                      out.file("stderr") + "'");
+}
+
+nlohmann::json RenderFieldsTest::stateAfter(const std::string& arguments)
+{
+    const int status = render(arguments + " --state " + out.file("s.json"));
+    EXPECT_EQ(status, 0) << readFile(out.file("stderr"));
+    if (status != 0)
+        return nlohmann::json::object();
+    return nlohmann::json::parse(readFile(out.file("s.json")));
+}

@@ -5,6 +5,7 @@
 
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -43,3 +44,13 @@ private:
 int runCommand(const std::string& command);
 // The whole content of a file ("" when it cannot be read).
 std::string readFile(const std::string& path);
+
+// Runs the render tool with --seed 1 and an empty settings folder; its error
+// output goes to out.file("stderr").
+class RenderFieldsTest : public testing::Test {
+protected:
+    int render(const std::string& arguments);
+    // Runs it with --state added and returns the fields (empty when it fails).
+    nlohmann::json stateAfter(const std::string& arguments);
+    TempDir out;
+};

@@ -14,6 +14,19 @@ std::vector<void (*)(FieldList&)>& groups()
     return list;
 }
 
+template <typename T>
+EngineField boundedField(const char* name, T& field, T low, T high, bool (*parse)(const std::string&, T&))
+{
+    return {name, [&field] { return nlohmann::json(field); },
+            [&field, low, high, parse](const std::string& text) {
+                T value{};
+                if (!parse(text, value) || value < low || value > high)
+                    return false;
+                field = value;
+                return true;
+            }};
+}
+
 }  // namespace
 
 FieldGroup::FieldGroup(void (*describe)(FieldList&))
@@ -91,6 +104,16 @@ EngineField floatField(const char* name, float& field)
 {
     return {name, [&field] { return nlohmann::json(field); },
             [&field](const std::string& text) { return parseFloat(text, field); }};
+}
+
+EngineField intField(const char* name, int32_t& field, int32_t low, int32_t high)
+{
+    return boundedField(name, field, low, high, parseInt);
+}
+
+EngineField floatField(const char* name, float& field, float low, float high)
+{
+    return boundedField(name, field, low, high, parseFloat);
 }
 
 EngineField textField(const char* name, std::string& field)

@@ -38,6 +38,9 @@ EngineField intField(const char* name, int32_t& field);
 EngineField intField(const char* name, std::atomic<int32_t>& field);
 EngineField uintField(const char* name, uint32_t& field);
 EngineField floatField(const char* name, float& field);
+// The same, accepting only values within low..high (inclusive).
+EngineField intField(const char* name, int32_t& field, int32_t low, int32_t high);
+EngineField floatField(const char* name, float& field, float low, float high);
 EngineField textField(const char* name, std::string& field);
 // A field shown but not set, such as a table.
 EngineField readOnlyField(const char* name, std::function<nlohmann::json()> read);

@@ -1,0 +1,30 @@
+// The eight canvas effects, one function each, for the dispatcher in
+// effects.cpp only. Each runs once over `canvas` in place.
+#pragma once
+
+#include "effects/effects.h"
+
+#include <cmath>
+#include <cstdlib>
+
+void dripEffect();            // 1: sixteen strips slide down by 1 or 2 rows
+void rayPushEffect();         // 2: forty rays from the centre push paint outward
+void waveScatterEffect();     // 3: sparse pixels copy a sine-displaced neighbour
+void tangentScatterEffect();  // 4: sparse pixels copy a tangent-displaced neighbour or clear
+void lifeEffect();            // 5: the Life rule; a newborn takes its parents' mean
+void softenEffect();          // 6: a painted pixel takes the mean of its painted neighbourhood
+void whirlEffect();           // 7: painted pixels copied a small turn about the centre
+void driftEffect();           // 8: painted pixels copied by a slowly changing, wrapping shift
+
+// rand() % n: the effects' draws, made in the order written.
+inline int drawBelow(int n)
+{
+    return rand() % n;
+}
+
+// rotatePoint with its cosine c and sine s already taken, so that a caller
+// turning many points by one angle computes them once.
+inline RotatedPoint rotateBy(double c, double s, float a, float b)
+{
+    return {static_cast<float>(c * a - s * b), static_cast<float>(c * b + s * a)};
+}

@@ -1,0 +1,38 @@
+// Canvas effects: the eight in-place operations on the canvas that smear the
+// paint already there, selected by effectNumber.
+#pragma once
+
+#include <cstdint>
+
+// The current effect, 1..8; 0 or any other value means none. Written by the
+// start of a run, the frame controller, preset application and image loading.
+extern int32_t effectNumber;
+
+// Drift state (effect 8), living for the whole run and never reset; read and
+// written only by the drift effect. The limits never exceed 6 in magnitude,
+// which the wrap of a shifted copy relies on.
+extern float driftAccelX;  // added to driftStepX on every drift call; 1.0 until the first re-draw
+extern float driftAccelY;  // added to driftStepY on every drift call
+extern float driftLimitX;  // driftStepX stays within -driftLimitX..driftLimitX; 6.0 after a re-draw
+extern float driftLimitY;  // the same for driftStepY
+extern float driftStepX;   // current shift along x per call, in pixels (truncated when used)
+extern float driftStepY;   // current shift along y per call
+
+// A point turned about the origin, each coordinate rounded to a float.
+struct RotatedPoint {
+    float x, y;
+};
+
+// Turns (a, b) by `angle` radians: (c*a - s*b, c*b + s*a) with c = cos(angle),
+// s = sin(angle), each rounded to a float. Pure.
+RotatedPoint rotatePoint(float a, float b, float angle);
+
+// Runs the effect effectNumber names once over `canvas`, in place, drawing
+// rand() in its fixed order; numbers outside 1..8 return at once. Reads
+// frameCount (drift). Call with the engine started.
+void applyCanvasEffect();
+
+// The tangent scatter's source coordinate: `position` rounded to a float and
+// truncated toward zero. False (leaving `index` alone) unless that value is
+// finite, fits a 32-bit integer and lies strictly between 0 and `limit`.
+bool scatterSourceIndex(double position, int32_t limit, int32_t& index);

@@ -1,0 +1,87 @@
+#include "engine/run.h"
+
+#include "engine/engine.h"
+#include "engine/frame.h"
+#include "engine/present.h"
+#include "engine/start.h"
+#include "platform/platform.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+std::atomic<int32_t> running{1};
+int32_t startMouseX = 0;
+int32_t startMouseY = 0;
+
+static_assert(std::atomic<int32_t>::is_always_lock_free, "onSwitchOut runs in signal handlers");
+
+namespace {
+
+// The exit tests of a pass, in their order; the key is left waiting.
+bool userIsBack()
+{
+    return keypressed() || mouse_b != 0 || mouse_x != startMouseX || mouse_y != startMouseY;
+}
+
+void runLoop()
+{
+    while (running.load()) {
+        if (userIsBack())
+            break;
+        resetTickCount();
+        advanceFrame();
+        acquire_screen();
+        presentFrame(presentedPicture());
+        release_screen();
+        frameCount++;
+        waitForTick(tickCount);
+        if (!running.load())
+            break;
+    }
+}
+
+}  // namespace
+
+int runFullScreen()
+{
+    if (!acquireRunLock())
+        return -1;
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    set_color_depth(32);
+
+    std::string failure;
+    if (!openDisplay(failure)) {
+        std::fprintf(stderr, "marbleflow: %s\n", failure.c_str());
+        releaseRunLock();
+        return -1;
+    }
+    setSwitchOutCallback(onSwitchOut);
+    startMouseX = mouse_x;
+    startMouseY = mouse_y;
+
+    tickTimerHook = installTickTimer;
+    if (!startEngine()) {
+        std::fprintf(stderr, "marbleflow: out of memory for the engine bitmaps\n");
+        removeTickTimer();
+        closeDisplay();
+        releaseRunLock();
+        return -1;
+    }
+    beginPicture();
+    runLoop();
+
+    stopEngine();
+    removeTickTimer();
+    closeDisplay();
+    releaseRunLock();
+    return 0;
+}
+
+void onSwitchOut()
+{
+    running.store(0);
+}

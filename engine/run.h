@@ -1,0 +1,23 @@
+// The full-screen run: one run at a time, the display, the engine, and the
+// loop of one pass per tick until input or a switch-out.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// Non-zero while the run loop may go on; onSwitchOut clears it, from any thread
+// or a signal handler.
+extern std::atomic<int32_t> running;
+// The pointer position before start-up, which the exit tests compare against;
+// written by runFullScreen.
+extern int32_t startMouseX;
+extern int32_t startMouseY;
+
+// The screensaver proper (mode "s"). Returns the process exit code: 0 after a
+// normal run, -1 when another run holds the lock or no display could be opened
+// (with a one-line message on stderr). Call once, from the entry.
+int runFullScreen();
+
+// The switch-out notice: clears `running`, so the run ends after the pass in
+// progress. Safe in a signal handler.
+void onSwitchOut();

@@ -1,0 +1,654 @@
+// The full-screen display on X11: our own override-redirect window over the
+// whole screen (Allegro's X11 drivers leave most of a modern desktop
+// uncovered), the frame scaled on the server, the input taken from the window's
+// events, and the switch-out notice.
+#include "platform/platform.h"
+
+#include <allegro.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int frameWidth = 640;
+constexpr int frameHeight = 480;
+
+struct Rect {
+    int x, y, w, h;
+};
+
+Display* display = nullptr;
+Window window = 0;
+Colormap colormap = 0;
+Cursor blankCursor = 0;
+GC gc = nullptr;
+Visual* visual = nullptr;
+int depth = 0;
+
+// The frame as the client hands it over, in shared memory where the server
+// offers it.
+XImage* image = nullptr;
+XShmSegmentInfo shmSegment;
+bool usingShm = false;
+
+// The scaled driver: the frame uploaded into a pixmap, composited with a
+// scaling transform onto each monitor.
+bool scaling = false;
+Pixmap framePixmap = 0;
+Picture framePicture = 0;
+Picture windowPicture = 0;
+
+// Where the frame goes on each monitor, in window coordinates.
+std::vector<Rect> placements;
+
+// The vtable of `screen`: a memory bitmap's, whose release shows the frame.
+GFX_VTABLE screenVtable;
+GFX_VTABLE* memoryVtable = nullptr;
+
+bool hadFocus = false;
+bool keyWaiting = false;
+bool leftShift = false;
+bool rightShift = false;
+int lastXError = 0;
+
+std::atomic<bool> connectionLost{false};
+std::atomic<bool> switchedOut{false};
+std::atomic<void (*)()> switchOutCallback{nullptr};
+
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<void (*)()>::is_always_lock_free,
+              "the switch-out notice runs in signal handlers");
+
+void switchOut()
+{
+    switchedOut.store(true);
+    if (void (*callback)() = switchOutCallback.load())
+        callback();
+}
+
+void onSignal(int)
+{
+    switchOut();
+}
+
+int onXError(Display*, XErrorEvent* error)
+{
+    lastXError = error->error_code;
+    return 0;
+}
+
+int onIOError(Display*)
+{
+    connectionLost.store(true);
+    switchOut();
+    return 0;
+}
+
+// Returning instead of exiting leaves the run to end after its pass.
+void onIOErrorExit(Display*, void*)
+{
+    connectionLost.store(true);
+    switchOut();
+}
+
+bool alive()
+{
+    return display && !connectionLost.load();
+}
+
+// Runs `step` and reports whether the server raised an error for it.
+template <typename Step>
+bool withoutXError(Step step)
+{
+    XSync(display, False);
+    lastXError = 0;
+    step();
+    XSync(display, False);
+    return lastXError == 0 && !connectionLost.load();
+}
+
+int lowestBit(unsigned long mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        shift++;
+    }
+    return shift;
+}
+
+bool isByteMask(unsigned long mask)
+{
+    const int shift = lowestBit(mask);
+    return shift % 8 == 0 && shift <= 24 && mask == (0xfful << shift);
+}
+
+// A 24-bit true-colour visual whose pixels take 32 bits, channels on byte bounds.
+bool chooseVisual(std::string& failure)
+{
+    const int screenNumber = DefaultScreen(display);
+    XVisualInfo info;
+    if (!XMatchVisualInfo(display, screenNumber, 24, TrueColor, &info)) {
+        failure = "no 24-bit true-colour visual on the X display";
+        return false;
+    }
+    if (DefaultDepth(display, screenNumber) == 24 && DefaultVisual(display, screenNumber)->c_class == TrueColor)
+        info.visual = DefaultVisual(display, screenNumber);
+    int count = 0;
+    int bitsPerPixel = 0;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
+        for (int i = 0; i < count; i++)
+            if (formats[i].depth == 24)
+                bitsPerPixel = formats[i].bits_per_pixel;
+        XFree(formats);
+    }
+    if (bitsPerPixel != 32 || !isByteMask(info.visual->red_mask) || !isByteMask(info.visual->green_mask) ||
+        !isByteMask(info.visual->blue_mask)) {
+        failure = "the X display has no 32-bit pixel layout";
+        return false;
+    }
+    visual = info.visual;
+    depth = 24;
+    return true;
+}
+
+void setChannelShifts()
+{
+    _rgb_r_shift_32 = lowestBit(visual->red_mask);
+    _rgb_g_shift_32 = lowestBit(visual->green_mask);
+    _rgb_b_shift_32 = lowestBit(visual->blue_mask);
+    // Alpha takes the byte the colour channels leave free.
+    _rgb_a_shift_32 = 48 - _rgb_r_shift_32 - _rgb_g_shift_32 - _rgb_b_shift_32;
+}
+
+std::vector<Rect> monitors(Window root)
+{
+    std::vector<Rect> found;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase) && XRRQueryVersion(display, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        if (XRRMonitorInfo* list = XRRGetMonitors(display, root, True, &count)) {
+            for (int i = 0; i < count; i++)
+                if (list[i].width > 0 && list[i].height > 0)
+                    found.push_back({list[i].x, list[i].y, list[i].width, list[i].height});
+            XRRFreeMonitors(list);
+        }
+    }
+    if (found.empty()) {
+        const int screenNumber = DefaultScreen(display);
+        found.push_back({0, 0, DisplayWidth(display, screenNumber), DisplayHeight(display, screenNumber)});
+    }
+    return found;
+}
+
+// The frame on a monitor: scaled to fill it with its 4:3 shape kept, or at its
+// own size, centred either way.
+Rect placeFrame(const Rect& monitor, bool scaled)
+{
+    int w = frameWidth, h = frameHeight;
+    if (scaled) {
+        if (int64_t(monitor.w) * frameHeight <= int64_t(monitor.h) * frameWidth) {
+            w = monitor.w;
+            h = int(int64_t(monitor.w) * frameHeight / frameWidth);
+        } else {
+            h = monitor.h;
+            w = int(int64_t(monitor.h) * frameWidth / frameHeight);
+        }
+    }
+    return {monitor.x + (monitor.w - w) / 2, monitor.y + (monitor.h - h) / 2, w, h};
+}
+
+bool createSharedImage()
+{
+    if (!XShmQueryExtension(display))
+        return false;
+    image = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &shmSegment, frameWidth, frameHeight);
+    if (!image)
+        return false;
+    shmSegment.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * frameHeight, IPC_CREAT | 0600);
+    if (shmSegment.shmid < 0) {
+        XDestroyImage(image);
+        image = nullptr;
+        return false;
+    }
+    shmSegment.shmaddr = image->data = static_cast<char*>(shmat(shmSegment.shmid, nullptr, 0));
+    shmSegment.readOnly = True;
+    const bool attached =
+        shmSegment.shmaddr != reinterpret_cast<char*>(-1) && withoutXError([] { XShmAttach(display, &shmSegment); });
+    // Marked for removal at once: the segment goes when both sides detach.
+    shmctl(shmSegment.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        if (shmSegment.shmaddr != reinterpret_cast<char*>(-1))
+            shmdt(shmSegment.shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+        image = nullptr;
+        return false;
+    }
+    usingShm = true;
+    return true;
+}
+
+void createPlainImage()
+{
+    char* data = static_cast<char*>(std::calloc(size_t(frameWidth) * frameHeight, 4));
+    image = XCreateImage(display, visual, depth, ZPixmap, 0, data, frameWidth, frameHeight, 32, 0);
+    // Our pixels are in host order; Xlib swaps them for a server of the other order.
+    const uint16_t probe = 1;
+    image->byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
+}
+
+void destroyImage()
+{
+    if (!image)
+        return;
+    if (usingShm) {
+        if (alive())
+            XShmDetach(display, &shmSegment);
+        shmdt(shmSegment.shmaddr);
+        image->data = nullptr;
+    }
+    XDestroyImage(image);
+    image = nullptr;
+    usingShm = false;
+}
+
+// The first driver: the server scales with XRender, so this process pays only
+// for the 640 x 480 upload.
+bool startScaling()
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XRenderQueryExtension(display, &eventBase, &errorBase) || !XRenderQueryVersion(display, &major, &minor) ||
+        (major == 0 && minor < 10))
+        return false;
+    XRenderPictFormat* format = XRenderFindVisualFormat(display, visual);
+    if (!format)
+        return false;
+    const bool made = withoutXError([format] {
+        framePixmap = XCreatePixmap(display, window, frameWidth, frameHeight, depth);
+        XRenderPictureAttributes attributes;
+        attributes.repeat = RepeatPad;  // no dark seam where the filter reads past the edge
+        framePicture = XRenderCreatePicture(display, framePixmap, format, CPRepeat, &attributes);
+        XRenderSetPictureFilter(display, framePicture, FilterBilinear, nullptr, 0);
+        windowPicture = XRenderCreatePicture(display, window, format, 0, nullptr);
+    });
+    if (!made) {
+        if (windowPicture)
+            XRenderFreePicture(display, windowPicture);
+        if (framePicture)
+            XRenderFreePicture(display, framePicture);
+        if (framePixmap)
+            XFreePixmap(display, framePixmap);
+        windowPicture = framePicture = 0;
+        framePixmap = 0;
+        return false;
+    }
+    scaling = true;
+    return true;
+}
+
+void putImage(Drawable target, int x, int y)
+{
+    if (usingShm)
+        XShmPutImage(display, target, gc, image, 0, 0, x, y, frameWidth, frameHeight, False);
+    else
+        XPutImage(display, target, gc, image, 0, 0, x, y, frameWidth, frameHeight);
+}
+
+void showFrame()
+{
+    for (int y = 0; y < frameHeight; y++)
+        std::memcpy(image->data + size_t(y) * image->bytes_per_line, screen->line[y], size_t(frameWidth) * 4);
+    if (scaling) {
+        putImage(framePixmap, 0, 0);
+        for (const Rect& r : placements) {
+            XTransform t = {{{XDoubleToFixed(double(frameWidth) / r.w), 0, 0},
+                             {0, XDoubleToFixed(double(frameHeight) / r.h), 0},
+                             {0, 0, XDoubleToFixed(1.0)}}};
+            XRenderSetPictureTransform(display, framePicture, &t);
+            XRenderComposite(display, PictOpSrc, framePicture, 0, windowPicture, 0, 0, 0, 0, r.x, r.y, r.w, r.h);
+        }
+    } else {
+        for (const Rect& r : placements)
+            putImage(window, r.x, r.y);
+    }
+    // The shared segment is ours again once the server has read it; waiting
+    // here also keeps us from running ahead of a slow server.
+    XSync(display, False);
+}
+
+void updateShiftFlag()
+{
+    if (leftShift || rightShift)
+        key_shifts |= KB_SHIFT_FLAG;
+    else
+        key_shifts &= ~KB_SHIFT_FLAG;
+}
+
+int buttonBit(unsigned button)
+{
+    switch (button) {
+    case Button1:
+        return 1;  // left
+    case Button2:
+        return 4;  // middle
+    case Button3:
+        return 2;  // right
+    default:
+        return button < 31 ? 1 << (button - 1) : 1 << 30;
+    }
+}
+
+KeySym keySymbol(const XEvent& event)
+{
+    XKeyEvent key = event.xkey;
+    return XLookupKeysym(&key, 0);
+}
+
+// Follows a Shift key going down or up; returns whether `sym` was one.
+bool takeShift(KeySym sym, bool down)
+{
+    if (sym != XK_Shift_L && sym != XK_Shift_R)
+        return false;
+    (sym == XK_Shift_L ? leftShift : rightShift) = down;
+    updateShiftFlag();
+    return true;
+}
+
+// Takes one event in; returns whether it changed what the exit tests read.
+bool takeEvent(const XEvent& event)
+{
+    switch (event.type) {
+    case KeyPress: {
+        const KeySym sym = keySymbol(event);
+        if (takeShift(sym, true) || IsModifierKey(sym))
+            return false;
+        keyWaiting = true;
+        return true;
+    }
+    case KeyRelease:
+        takeShift(keySymbol(event), false);
+        return false;
+    case ButtonPress:
+        mouse_b |= buttonBit(event.xbutton.button);
+        return true;
+    case ButtonRelease:
+        mouse_b &= ~buttonBit(event.xbutton.button);
+        return false;
+    case MotionNotify: {
+        const bool moved = event.xmotion.x_root != mouse_x || event.xmotion.y_root != mouse_y;
+        mouse_x = event.xmotion.x_root;
+        mouse_y = event.xmotion.y_root;
+        return moved;
+    }
+    case FocusIn:
+        if (event.xfocus.window == window)
+            hadFocus = true;
+        return false;
+    case FocusOut:
+        if (event.xfocus.window == window && hadFocus && event.xfocus.mode != NotifyUngrab &&
+            event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer)
+            switchOut();
+        return false;
+    case UnmapNotify:
+    case DestroyNotify:
+        if (event.xany.window == window)
+            switchOut();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// Takes in the events that have arrived, stopping after one that the exit tests
+// must see: a click or a wiggle that comes and goes within one batch still
+// counts.
+void takeEvents()
+{
+    while (alive() && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (takeEvent(event))
+            break;
+    }
+}
+
+Bool isWindowEvent(Display*, XEvent* event, XPointer)
+{
+    switch (event->type) {
+    case FocusIn:
+    case FocusOut:
+    case UnmapNotify:
+    case DestroyNotify:
+        return True;
+    default:
+        return False;
+    }
+}
+
+// Takes in only what tells of a switch-out, leaving the input queued for the
+// exit tests: a press taken in here could otherwise be undone by its release
+// before they look.
+void takeWindowEvents()
+{
+    XEvent event;
+    while (alive() && XCheckIfEvent(display, &event, isWindowEvent, nullptr))
+        takeEvent(event);
+}
+
+int keyPressedHook()
+{
+    takeEvents();
+    return keyWaiting;
+}
+
+int readKeyHook()
+{
+    keyWaiting = false;
+    return 0;
+}
+
+void releaseScreen(BITMAP*)
+{
+    if (!alive())
+        return;
+    showFrame();
+    takeWindowEvents();
+}
+
+Cursor makeBlankCursor()
+{
+    const char empty[1] = {0};
+    Pixmap blank = XCreateBitmapFromData(display, window, empty, 1, 1);
+    XColor black = {};
+    Cursor cursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+    XFreePixmap(display, blank);
+    return cursor;
+}
+
+// Another client may still hold a grab for a moment (the one that started us).
+template <typename Grab>
+bool grabWithPatience(Grab grab)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (grab() != GrabSuccess) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void createWindow()
+{
+    const int screenNumber = DefaultScreen(display);
+    const Window root = RootWindow(display, screenNumber);
+    colormap = XCreateColormap(display, root, visual, AllocNone);
+    XSetWindowAttributes attributes = {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0;  // black in every true-colour layout
+    attributes.border_pixel = 0;
+    attributes.colormap = colormap;
+    attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | FocusChangeMask | StructureNotifyMask;
+    window = XCreateWindow(display, root, 0, 0, DisplayWidth(display, screenNumber),
+                           DisplayHeight(display, screenNumber), 0, depth, InputOutput, visual,
+                           CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    XStoreName(display, window, "Marbleflow Screensaver");
+    XClassHint hint = {const_cast<char*>("marbleflow"), const_cast<char*>("Marbleflow")};
+    XSetClassHint(display, window, &hint);
+    blankCursor = makeBlankCursor();
+    XDefineCursor(display, window, blankCursor);
+    gc = XCreateGC(display, window, 0, nullptr);
+    XMapRaised(display, window);
+    XSync(display, False);
+}
+
+void takeInput(Window root)
+{
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    grabWithPatience(
+        [] { return XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime); });
+    grabWithPatience([] {
+        return XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                            GrabModeAsync, GrabModeAsync, 0, blankCursor, CurrentTime);
+    });
+    // Our own grab moves the focus away and back; only what happens from here
+    // on counts as losing it.
+    XSync(display, False);
+    XEvent focusEvent;
+    while (XCheckTypedWindowEvent(display, window, FocusOut, &focusEvent) ||
+           XCheckTypedWindowEvent(display, window, FocusIn, &focusEvent)) {
+    }
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    hadFocus = focus == window;
+
+    Window rootReturn, child;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+    mouse_x = rootX;
+    mouse_y = rootY;
+    // A button already held counts as down: no press event will come for it.
+    mouse_b = 0;
+    for (unsigned button = 1; button <= 5; button++)
+        if (mask & (Button1Mask << (button - 1)))
+            mouse_b |= buttonBit(button);
+    leftShift = rightShift = false;
+    key_shifts = (mask & ShiftMask) ? KB_SHIFT_FLAG : 0;
+    keyWaiting = false;
+}
+
+void makeScreen()
+{
+    screen = create_bitmap_ex(32, frameWidth, frameHeight);
+    memoryVtable = screen->vtable;
+    screenVtable = *memoryVtable;
+    screenVtable.release = releaseScreen;
+    screen->vtable = &screenVtable;
+    clear_bitmap(screen);
+}
+
+}  // namespace
+
+bool openDisplay(std::string& failure)
+{
+    connectionLost.store(false);
+    switchedOut.store(false);
+    hadFocus = false;
+    display = XOpenDisplay(nullptr);
+    if (!display) {
+        const char* name = std::getenv("DISPLAY");
+        failure = name && *name ? std::string("cannot open the X display \"") + name + "\""
+                                : std::string("no X display (DISPLAY is not set)");
+        return false;
+    }
+    XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onIOError);
+    XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);
+    if (!chooseVisual(failure)) {
+        XCloseDisplay(display);
+        display = nullptr;
+        return false;
+    }
+    setChannelShifts();
+    createWindow();
+    if (!createSharedImage())
+        createPlainImage();
+    const Window root = RootWindow(display, DefaultScreen(display));
+    startScaling();
+    for (const Rect& monitor : monitors(root))
+        placements.push_back(placeFrame(monitor, scaling));
+    takeInput(root);
+    install_keyboard_hooks(keyPressedHook, readKeyHook);
+    makeScreen();
+    takeEvents();
+    return true;
+}
+
+void setSwitchOutCallback(void (*callback)())
+{
+    switchOutCallback.store(callback);
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    if (switchedOut.load() && callback)
+        callback();
+}
+
+void closeDisplay()
+{
+    if (screen) {
+        screen->vtable = memoryVtable;
+        destroy_bitmap(screen);
+        screen = nullptr;
+    }
+    if (!display)
+        return;
+    if (connectionLost.load()) {
+        // Nothing more can be said to a server that has gone: free our side only.
+        destroyImage();
+        display = nullptr;
+    } else {
+        XUngrabPointer(display, CurrentTime);
+        XUngrabKeyboard(display, CurrentTime);
+        if (scaling) {
+            XRenderFreePicture(display, windowPicture);
+            XRenderFreePicture(display, framePicture);
+            XFreePixmap(display, framePixmap);
+        }
+        destroyImage();
+        XFreeGC(display, gc);
+        XDestroyWindow(display, window);
+        XFreeCursor(display, blankCursor);
+        XFreeColormap(display, colormap);
+        XCloseDisplay(display);
+        display = nullptr;
+    }
+    scaling = false;
+    windowPicture = framePicture = 0;
+    framePixmap = 0;
+    placements.clear();
+    window = 0;
+    keyWaiting = false;
+    mouse_b = 0;
+}

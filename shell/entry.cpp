@@ -1,0 +1,62 @@
+#include "shell/entry.h"
+
+#include "engine/run.h"
+#include "shell/settings.h"
+
+#include <cctype>
+
+namespace {
+
+bool isBlank(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// atoi's reading of a window id, made safe: past 32 bits or negative means none.
+uint32_t readWindowId(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        i++;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    uint64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); i++) {
+        value = value * 10 + uint64_t(text[i] - '0');
+        if (value > UINT32_MAX)
+            return 0;
+    }
+    return negative ? 0 : uint32_t(value);
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::string& line)
+{
+    std::string s = line;
+    if (!s.empty() && (s[0] == '/' || s[0] == '-'))
+        s.erase(0, 1);
+    CommandLine result;
+    if (s.size() >= 2 && (s[1] == ' ' || s[1] == ':')) {
+        result.hasParent = true;
+        result.parentWindow = readWindowId(s.substr(2));
+    }
+    if (!s.empty())
+        result.mode = char(std::tolower(static_cast<unsigned char>(s[0])));
+    return result;
+}
+
+int runEntry(const std::string& line)
+{
+    const CommandLine command = parseCommandLine(line);
+    loadSettings();
+    switch (command.mode) {
+    case 's':
+        return runFullScreen();
+    default:
+        // The password, configuration and preview modes are not here yet; they
+        // end like an unknown mode.
+        return 0;
+    }
+}

@@ -1,0 +1,25 @@
+// Entry and modes: the command line the screensaver is started with, and the
+// hand-over to the mode it names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What a command line says: the mode letter, lower-cased (0 when the line is
+// empty), and the parent window, an X window id, when one follows the letter
+// after a blank or ":" (0 when it is not a number).
+struct CommandLine {
+    char mode = 0;
+    bool hasParent = false;  // false: the active window stands as parent
+    uint32_t parentWindow = 0;
+};
+
+// Reads a command line (the arguments joined by blanks): an optional "/" or
+// "-", the mode letter, then optionally a blank or ":" and the parent window in
+// decimal, read as atoi does (leading blanks, digits; anything else, a negative
+// number or one past 32 bits gives 0). Pure.
+CommandLine parseCommandLine(const std::string& line);
+
+// The program: parses the command line, loads the settings and runs the mode.
+// Returns the process exit code: the full-screen run's result for "s", else 0.
+int runEntry(const std::string& line);

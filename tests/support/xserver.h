@@ -1,0 +1,49 @@
+// A private Xvfb for tests that need a display, on a display number it picks
+// itself; stopped with the object.
+#pragma once
+
+#include "tests/support/engine_fixture.h"
+
+#include <string>
+#include <vector>
+
+class XServer {
+public:
+    // Starts Xvfb with the given arguments (e.g. "-screen 0 1280x1024x24").
+    // Leaves running() false when Xvfb is missing or does not come up.
+    explicit XServer(const std::string& arguments);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool running() const { return !display_.empty(); }
+    // ":N"
+    const std::string& display() const { return display_; }
+    // Runs a command with DISPLAY set to this server; returns its exit status.
+    int run(const std::string& command) const;
+    // The root window as rows of 8-bit RGB, width * height * 3 bytes ("" on failure).
+    std::string screenshot(int width, int height) const;
+    // Ends the server at once, as a crash would.
+    void kill();
+
+private:
+    TempDir dir_;
+    std::string display_;
+    std::string pid_;
+};
+
+// Whether a program is on PATH.
+bool haveProgram(const std::string& name);
+
+// Polls `done` every 20 ms until it holds or `seconds` have passed.
+bool waitFor(double seconds, bool (*done)(const void*), const void* context);
+
+template <typename Condition>
+bool waitUntil(double seconds, Condition condition)
+{
+    return waitFor(
+        seconds, [](const void* c) { return (*static_cast<const Condition*>(c))(); }, &condition);
+}
+
+// The colour of pixel (x, y) of a screenshot as 0xRRGGBB.
+unsigned pixelAt(const std::string& rgb, int width, int x, int y);

@@ -1,0 +1,215 @@
+#include "views/relief.h"
+
+#include "engine/engine.h"
+#include "views/tables.h"
+
+#include <cmath>
+
+float reliefAngleX = 0.0f, reliefAngleY = 0.0f, reliefAngleZ = 0.0f;
+float reliefSpinX = 0.004f, reliefSpinY = -0.003f, reliefSpinZ = 0.002f;
+float reliefDepth = 0.0f;
+float reliefDepthSpeed = 0.0f;
+int32_t reliefRingPerRow = 1;
+float rotatedX = 0.0f, rotatedY = 0.0f;
+
+namespace {
+
+constexpr int cx = canvasWidth / 2;
+constexpr int cy = canvasHeight / 2;
+
+// Radians per 256th of a turn (a hair below 2 pi / 256).
+constexpr double radiansPer256th = 0.02454368985415403;
+// Ring angle step per painted sample of a cylinder row, in 256ths of a turn.
+constexpr float ringStep = 520.0f / canvasWidth;
+
+struct Turned {
+    float x, y;
+};
+
+// The turn of rotatePoint256 given its single-precision cosine and its sine.
+inline Turned turn(float a, float b, float cosine, double sine)
+{
+    return {static_cast<float>(static_cast<double>(a * cosine) - b * sine),
+            static_cast<float>(static_cast<double>(b * cosine) + a * sine)};
+}
+
+// The ring angle after k painted samples is k ring steps; its cosine and sine
+// are the same every frame, so they are tabled once for the most samples a
+// frame can have.
+constexpr int sampleRows = (canvasHeight - 2 - 2 + 1) / 2;
+constexpr int sampleColumns = (canvasWidth - 2 - 2 + 1) / 2;
+constexpr int maxRingSamples = sampleRows * sampleColumns;
+
+struct RingTable {
+    float cosine[maxRingSamples];
+    double sine[maxRingSamples];
+    RingTable()
+    {
+        float t = 0.0f;
+        for (int k = 0; k < maxRingSamples; k++) {
+            const double theta = t * radiansPer256th;
+            cosine[k] = static_cast<float>(std::cos(theta));
+            sine[k] = std::sin(theta);
+            t += ringStep;
+        }
+    }
+};
+
+const RingTable& ringTable()
+{
+    static const RingTable table;
+    return table;
+}
+
+// One frame's turn: cosines and sines of the three angles.
+struct Turn {
+    float cosX, sinX, cosY, sinY, cosZ, sinZ;
+};
+
+// Screen coordinates come from floats that may be huge or NaN: a coordinate is
+// taken only when its truncation lands strictly inside the picture, tested on
+// the float before any conversion. For the whole-sum projections the sum v
+// must truncate into 1..size - 2.
+inline bool insideSum(float v, int size)
+{
+    return v >= 1.0f && v < static_cast<float>(size - 1);
+}
+
+// For inverse perspective the quotient v is truncated and then added to the
+// centre c: c + trunc(v) must lie in 1..size - 2.
+inline bool insideQuotient(float v, int centre, int size)
+{
+    return v > static_cast<float>(-centre) && v < static_cast<float>(size - 1 - centre);
+}
+
+template <int Projection>
+inline void plot(float xf, float yf, float zf, float d, uint8_t p)
+{
+    if constexpr (Projection == 0) {
+        const float sx = cx + 256.0f * xf / d;
+        const float sy = cy + 256.0f * yf / d;
+        if (insideSum(sx, canvasWidth) && insideSum(sy, canvasHeight))
+            viewBuffer->line[static_cast<int>(sy)][static_cast<int>(sx)] = p;
+    } else if constexpr (Projection == 1 || Projection == 2) {
+        const float angle = zf / reliefScale;
+        float fx, fy;
+        if constexpr (Projection == 1) {
+            fx = std::cos(angle);
+            fy = std::sin(angle);
+        } else {
+            fx = fy = std::tan(angle);
+        }
+        const float sx = cx + xf * fx;
+        const float sy = cy + yf * fy;
+        if (insideSum(sx, canvasWidth) && insideSum(sy, canvasHeight))
+            viewBuffer->line[static_cast<int>(sy)][static_cast<int>(sx)] = p;
+    } else if constexpr (Projection == 3) {
+        const float px = xf * zf, py = yf * zf;
+        if (px < 0.0f || py < 0.0f)
+            return;
+        const float sx = cx + std::sqrt(px);
+        const float sy = cy + std::sqrt(py);
+        if (!insideSum(sx, canvasWidth) || !insideSum(sy, canvasHeight))
+            return;
+        const int x = static_cast<int>(sx), y = static_cast<int>(sy);
+        uint8_t* upper = viewBuffer->line[y];
+        uint8_t* lower = viewBuffer->line[canvasHeight - y];
+        upper[x] = p;
+        upper[canvasWidth - x] = p;
+        lower[x] = p;
+        lower[canvasWidth - x] = p;
+    } else {
+        const float qx = (256.0f * xf * d + cx) / 16384.0f;
+        const float qy = (256.0f * yf * d + cy) / 16384.0f;
+        if (insideQuotient(qx, cx, canvasWidth) && insideQuotient(qy, cy, canvasHeight))
+            viewBuffer->line[cy + static_cast<int>(qy)][cx + static_cast<int>(qx)] = p;
+    }
+}
+
+template <int Projection, bool Cylinder>
+void drawPoints(const Turn& turnOf)
+{
+    const RingTable* ring = Cylinder ? &ringTable() : nullptr;
+    const float depth = reliefDepth;
+    int k = 0;  // painted samples since the ring angle last restarted
+    for (int r = 2; r < canvasHeight - 2; r += 2) {
+        if (reliefRingPerRow == 1)
+            k = 0;
+        const uint8_t* row = canvas->line[r];
+        const float y = static_cast<float>(r - cy);
+        for (int c = 2; c < canvasWidth - 2; c += 2) {
+            const uint8_t p = row[c];
+            if (p == 0)
+                continue;
+            const int q = p <= 128 ? p : p - 128;
+            float x, z;
+            if constexpr (Cylinder) {
+                const Turned onRing = turn(static_cast<float>(4 * q - 32), 0.0f, ring->cosine[k], ring->sine[k]);
+                x = onRing.x;
+                z = onRing.y;
+                k++;
+            } else {
+                x = static_cast<float>(c - cx);
+                z = static_cast<float>(4 * q - 256);
+            }
+            const float y1 = y * turnOf.cosX - z * turnOf.sinX;
+            const float z1 = y * turnOf.sinX + z * turnOf.cosX;
+            const float x2 = x * turnOf.cosY - z1 * turnOf.sinY;
+            const float z2 = x * turnOf.sinY + z1 * turnOf.cosY;
+            const float xf = x2 * turnOf.cosZ - y1 * turnOf.sinZ;
+            const float yf = x2 * turnOf.sinZ + y1 * turnOf.cosZ;
+            const float zf = z2 + depth + 256.0f;
+            const float d = 256.0f - zf;
+            if (!(d > 0.0f))
+                continue;  // on or behind the viewer (or not a number)
+            plot<Projection>(xf, yf, zf, d, p);
+        }
+    }
+}
+
+template <int Projection>
+void drawProjection(const Turn& turnOf)
+{
+    if (reliefCylinder == 0)
+        drawPoints<Projection, false>(turnOf);
+    else
+        drawPoints<Projection, true>(turnOf);
+}
+
+}  // namespace
+
+void rotatePoint256(float a, float b, float angle)
+{
+    const double theta = angle * radiansPer256th;
+    const Turned result = turn(a, b, static_cast<float>(std::cos(theta)), std::sin(theta));
+    rotatedX = result.x;
+    rotatedY = result.y;
+}
+
+void drawReliefView()
+{
+    reliefAngleX += reliefSpinX;
+    reliefAngleY += reliefSpinY;
+    reliefAngleZ += reliefSpinZ;
+    reliefDepth += reliefDepthSpeed;
+    const Turn turnOf{std::cos(reliefAngleX), std::sin(reliefAngleX), std::cos(reliefAngleY),
+                      std::sin(reliefAngleY), std::cos(reliefAngleZ), std::sin(reliefAngleZ)};
+
+    switch (reliefProjection) {
+    case 0:
+        drawProjection<0>(turnOf);
+        break;
+    case 1:
+        drawProjection<1>(turnOf);
+        break;
+    case 2:
+        drawProjection<2>(turnOf);
+        break;
+    case 3:
+        drawProjection<3>(turnOf);
+        break;
+    default:
+        drawProjection<4>(turnOf);
+        break;
+    }
+}

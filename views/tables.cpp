@@ -1,0 +1,56 @@
+#include "views/tables.h"
+
+#include "engine/engine.h"
+#include "looks/presets.h"
+
+#include <cstdlib>
+
+int32_t streakTable[400] = {};
+int32_t depthTable[256] = {};
+ViewBlob blobs[blobCount] = {};
+float wobbleX = 0.0f, wobbleY = 0.0f;
+float wobbleVX = 0.0f, wobbleVY = 0.0f;
+int32_t reliefProjection = 0;
+int32_t reliefCylinder = 0;
+float reliefScale = reliefScaleStart;
+
+namespace {
+
+void fillStreakTable()
+{
+    for (int i = 0; i <= 384; i++) {
+        const int m = i % 128;
+        streakTable[i] = m <= 64 ? 1 + m / 2 : 1 + (129 - m) / 2;
+    }
+    for (int i = 385; i < 400; i++)
+        streakTable[i] = 2;
+}
+
+// A magnitude of 4..15 with a random sign: two draws.
+float randomWobble()
+{
+    const int magnitude = rand() % 12 + 4;
+    return static_cast<float>(rand() % 2 == 0 ? -magnitude : magnitude);
+}
+
+}  // namespace
+
+void buildViewTables()
+{
+    fillStreakTable();
+    for (int c = 1; c < 256; c++)
+        depthTable[c] = 4 * c - 256;
+
+    reliefCylinder = 0;
+    reliefProjection = rand() % 2;
+    if (presetIndex == -1 && reliefProjection == 1)
+        reliefScale = reliefScaleDouble;
+
+    for (ViewBlob& blob : blobs) {
+        blob.x = (rand() % canvasWidth + 56) * 256;
+        blob.y = (rand() % canvasHeight + 56) * 256;
+    }
+
+    wobbleX = randomWobble();
+    wobbleY = randomWobble();
+}
