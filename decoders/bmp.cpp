@@ -200,16 +200,6 @@ void rewriteClassic(const std::vector<uint8_t>& file, const BmpHeader& header, s
     out.insert(out.end(), data, data + std::min<int64_t>(dataSize, int64_t(present)));
 }
 
-BITMAP* loadFromMemory(const std::vector<uint8_t>& bytes, RGB* palette)
-{
-    PACKFILE* file = openMemoryPackfile(bytes.data(), long(bytes.size()));
-    if (!file)
-        return nullptr;
-    BITMAP* picture = load_bmp_pf(file, palette);
-    pack_fclose(file);
-    return picture;
-}
-
 }  // namespace
 
 BITMAP* loadBmp(const char* path, RGB* palette)
@@ -221,11 +211,11 @@ BITMAP* loadBmp(const char* path, RGB* palette)
         BmpHeader header{};
         switch (readHeader(file, header)) {
         case Route::library:
-            return loadFromMemory(file, palette);
+            return loadFromMemory(file, palette, load_bmp_pf);
         case Route::rewrite: {
             std::vector<uint8_t> classic;
             rewriteClassic(file, header, classic);
-            return loadFromMemory(classic, palette);
+            return loadFromMemory(classic, palette, load_bmp_pf);
         }
         case Route::refuse:
             break;

@@ -103,12 +103,7 @@ BITMAP* loadPcxChecked(const char* path, RGB* palette)
         return nullptr;
     if (bytesPerLine * planes * height > 4 * maxPicturePixels)
         return nullptr;
-    PACKFILE* file = openMemoryPackfile(bytes.data(), long(bytes.size()));
-    if (!file)
-        return nullptr;
-    BITMAP* picture = load_pcx_pf(file, palette);
-    pack_fclose(file);
-    return picture;
+    return loadFromMemory(bytes, palette, load_pcx_pf);
 }
 
 }  // namespace
@@ -147,15 +142,19 @@ bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
     return ok;
 }
 
-PACKFILE* openMemoryPackfile(const uint8_t* data, long size)
+BITMAP* loadFromMemory(const std::vector<uint8_t>& bytes, RGB* palette, BITMAP* (*loader)(PACKFILE*, RGB*))
 {
-    auto* memory = new (std::nothrow) MemoryFile{data, size, 0};
+    auto* memory = new (std::nothrow) MemoryFile{bytes.data(), long(bytes.size()), 0};
     if (!memory)
         return nullptr;
-    PACKFILE* file = pack_fopen_vtable(&memoryVtable, memory);
-    if (!file)
+    PACKFILE* file = pack_fopen_vtable(&memoryVtable, memory);  // closing it frees memory
+    if (!file) {
         delete memory;
-    return file;
+        return nullptr;
+    }
+    BITMAP* picture = loader(file, palette);
+    pack_fclose(file);
+    return picture;
 }
 
 void registerImageLoaders()

@@ -30,9 +30,9 @@ bool pictureSizeAllowed(int64_t width, int64_t height);
 // copy, so a file that changes or vanishes meanwhile cannot slip past a check.
 bool readImageFile(const char* path, std::vector<uint8_t>& bytes);
 
-// A read-only packfile over size bytes at data, which must outlive it, for the
-// library's *_pf loaders. Null when it cannot be made; close with pack_fclose.
-PACKFILE* openMemoryPackfile(const uint8_t* data, long size);
+// Runs one of the library's packfile loaders (load_bmp_pf, load_pcx_pf) over
+// bytes in memory. Returns its bitmap, or null.
+BITMAP* loadFromMemory(const std::vector<uint8_t>& bytes, RGB* palette, BITMAP* (*loader)(PACKFILE*, RGB*));
 
 // Registers the load functions with register_bitmap_file_type, none for saving:
 // "png" (loadPng), "jpg" (loadJpeg) and "gif" (loadGif).

@@ -15,6 +15,17 @@ const Picture small = scatterPicture(2, 2, 2, 3);
 const Picture under = scatterPicture(6, 4, 3, 1);
 const Picture tall = scatterPicture(5, 19, 7, 2);
 
+// An image of one colour index, width x height, at (0, 0).
+GifImage solidImage(int width, int height, uint8_t index)
+{
+    GifImage image;
+    image.width = width;
+    image.height = height;
+    image.indices = std::vector<uint8_t>(size_t(width * height), index);
+    image.minimumCodeSize = 2;
+    return image;
+}
+
 class GifTest : public testing::Test {
 protected:
     // The suite's GIFs, encoded once.
@@ -256,10 +267,7 @@ TEST_F(GifTest, EndOfFileBeforeTheTrailer)
 TEST_F(GifTest, PixelsTheDataDoesNotReach)
 {
     const std::vector<Rgb> table = colourTable(4);
-    GifImage under;
-    under.width = 4;
-    under.height = 2;
-    under.indices = std::vector<uint8_t>(8, 3);
+    const GifImage under = solidImage(4, 2, 3);
     GifImage partial = under;
     partial.indices = {1, 2, 1};
     writeBytes(dir.file("short.gif"), gifFile(4, 2, table, {partial}));
@@ -278,11 +286,7 @@ TEST_F(GifTest, PixelsTheDataDoesNotReach)
 TEST_F(GifTest, HostileSizesAndCodesFailOrStayInBounds)
 {
     const std::vector<Rgb> table = colourTable(4);
-    GifImage image;
-    image.width = 4;
-    image.height = 4;
-    image.indices = std::vector<uint8_t>(16, 1);
-    image.minimumCodeSize = 2;
+    const GifImage image = solidImage(4, 4, 1);
 
     struct Case {
         const char* name;
@@ -319,11 +323,7 @@ TEST_F(GifTest, HostileSizesAndCodesFailOrStayInBounds)
 
 TEST_F(GifTest, TooManyImagesFail)
 {
-    GifImage dot;
-    dot.width = 1;
-    dot.height = 1;
-    dot.indices = {1};
-    dot.minimumCodeSize = 2;
+    const GifImage dot = solidImage(1, 1, 1);
     const std::vector<Rgb> table = colourTable(4);
     writeBytes(dir.file("many.gif"), gifFile(1, 1, table, std::vector<GifImage>(gifMaxImages, dot)));
     BITMAP* loaded = loadAsIs(dir.file("many.gif"));
@@ -338,13 +338,9 @@ TEST_F(GifTest, TooManyImagesFail)
 TEST_F(GifTest, RenderingStaysInsideTheScreenOnTheTarget)
 {
     const std::vector<Rgb> table = colourTable(4);
-    GifImage beyond;
+    GifImage beyond = solidImage(6, 6, 2);
     beyond.left = 1;
     beyond.top = 1;
-    beyond.width = 6;
-    beyond.height = 6;
-    beyond.indices = std::vector<uint8_t>(36, 2);
-    beyond.minimumCodeSize = 2;
     writeBytes(dir.file("offset.gif"), gifFile(4, 3, table, {beyond}));
     GifAnimation* animation = readGifAnimation(dir.file("offset.gif").c_str());
     ASSERT_NE(animation, nullptr);
