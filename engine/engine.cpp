@@ -5,6 +5,8 @@
 #include "looks/presets.h"
 #include "palettes/animation.h"
 #include "palettes/palette.h"
+#include "shapes/primitives.h"
+#include "shapes/shapes.h"
 #include "views/tables.h"
 
 #include <cstdlib>
@@ -72,6 +74,12 @@ void setStartValues()
     stripeMode = 0;
     cycleRepeat = 1;
     paletteNumber = 1;
+    shapeKind = 11;
+    shapeSize = 32;
+    shapeOrbitAngle = 1.0f;
+    shapeColour = 1.0f;
+    shapeColourStep = 0.7f;
+    patternNumber = 1;
 }
 
 }  // namespace

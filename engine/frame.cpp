@@ -198,6 +198,8 @@ void advanceFrame()
     effectChange(p);
     viewChange(p);
     switchEvents(p);
+    if (drawRandShape == 1)
+        paintShape(brushPixelX, brushPixelY, shapeSize);
     animatePalette();
     runEffect();
     if (viewNumber != 0)

@@ -2,6 +2,7 @@
 
 #include "palettes/animation.h"
 #include "palettes/schemes.h"
+#include "shapes/primitives.h"
 
 PALETTE paintPalette = {};
 int32_t paletteNumber = 0;
@@ -67,9 +68,8 @@ void takeSourceCycles()
 
 void buildPalette()
 {
-    // The drawing-mode selection brackets the build: solid drawing here and the
-    // engine's pattern mode again at the end. It comes with the drawing modes.
-
+    // Solid drawing for the build, the engine's pattern mode again at the end.
+    selectDrawingMode(0);
     setBaseEntries();
     if (paletteNumber != 0)
         copyScheme();
@@ -78,4 +78,5 @@ void buildPalette()
     takeSourceCycles();
     paintPalette[0] = RGB{0, 0, 0, paintPalette[0].filler};
     rebuildPalette();
+    selectDrawingMode(1);
 }

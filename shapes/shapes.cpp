@@ -1,11 +1,127 @@
 #include "shapes/shapes.h"
 
+#include "shapes/kinds.h"
+
+#include <cmath>
+#include <cstdlib>
+
 int32_t shapeKind = 11;
 int32_t shapeSize = 32;
+float shapeColour = 1.0f;
+float shapeColourStep = 0.7f;
 int32_t shapeJitter = 0;
 int32_t shapeOrbit = 0;
+float shapeOrbitAngle = 1.0f;
 int32_t shapeGrid = 0;
 int32_t shapeMirror = 0;
 int32_t shapeInner = 0;
 int32_t shapeStyleA = 0;
 int32_t shapeStyleB = 0;
+float chordSpin = 0.0f;
+
+namespace {
+
+// The grid's last row top and column left.
+constexpr int gridBottom = 560;
+constexpr int gridRight = 720;
+
+// The first grid line v = -s, 0, s, ... (up to `limit`) with v <= value <= v + s.
+bool gridLine(int value, int s, int limit, int& line)
+{
+    for (int v = -s; v <= limit; v += s)
+        if (v <= value && value <= v + s) {
+            line = v;
+            return true;
+        }
+    return false;
+}
+
+// Moves the point to the top-left of the first grid cell, scanned row by row,
+// that holds it; a point in no cell stays where it is.
+void snapToGrid(int& x, int& y)
+{
+    static const int steps[] = {0, 10, 20, 40};
+    if (shapeGrid < 1 || shapeGrid > 3)
+        return;
+    const int s = steps[shapeGrid];
+    int u = 0, v = 0;
+    // Every row spans the same columns, so the row-major scan's first hit is the
+    // first row and the first column that hold the point.
+    if (gridLine(y, s, gridBottom, v) && gridLine(x, s, gridRight, u)) {
+        x = u;
+        y = v;
+    }
+}
+
+}  // namespace
+
+void paintShape(int x, int y, int size)
+{
+    shapeColour += shapeColourStep;
+    if (static_cast<int>(shapeColour) > 128)
+        shapeColour -= 128;
+
+    if (shapeJitter == 1) {
+        // Five draws, in this order.
+        const int dx1 = rand() % size;
+        const int dx2 = rand() % size;
+        x += dx1 - dx2;
+        const int dy1 = rand() % size;
+        const int dy2 = rand() % size;
+        y += dy1 - dy2;
+        size = rand() % size + 1;
+    }
+
+    if (shapeOrbit == 1) {
+        shapeOrbitAngle += 0.075;
+        x = static_cast<int>(x + size * std::sin(static_cast<double>(shapeOrbitAngle)));
+        y = static_cast<int>(y + size * std::cos(static_cast<double>(shapeOrbitAngle)));
+    }
+
+    const int colour = static_cast<int>(shapeColour);
+    // The radial kinds run through the cycle twice as fast, on even indices.
+    const int doubled = 2 * colour > 128 ? 2 * colour - 128 : 2 * colour;
+
+    snapToGrid(x, y);
+
+    const int half = size >> 1;
+    switch (shapeKind) {
+    case 0:
+        paintSunburst(x, y, size, doubled);
+        break;
+    case 1:
+        paintSwirl(x, y, size, doubled);
+        break;
+    case 2:
+        paintRings(x, y, size, doubled, 0.25f);
+        break;
+    case 3:
+        paintColourShift(x - half, y - half, size);
+        break;
+    case 5:
+        paintSpline(x, y, size, colour);
+        break;
+    case 11:
+        paintDiscs(x, y, size, colour);
+        break;
+    case 12:
+        paintSquares(x - half, y - half, size, colour);
+        break;
+    case 13:
+        paintTriangles(x - half, y - half, size, colour);
+        break;
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+        paintPolygonShape(x, y, size, colour, shapeKind);
+        break;
+    default:
+        break;  // kinds without a figure leave the canvas as it is
+    }
+}
+
+bool drawsFourFold()
+{
+    return shapeMirror == 1 || shapeMirror == 2;
+}

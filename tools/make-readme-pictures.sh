@@ -4,6 +4,10 @@
 # entry 1 at the left, entry 128 at the right.
 # docs/presets.jpg: the eleven looks as a preset starts them, each seed picture
 # through its preset's palette.
+# docs/views.png: two seed pictures as the canvas and through each of the four views.
+# docs/preset-reliefs.png: each preset's relief view after 240 frames of the preset.
+# docs/shapes.png: every shape kind stamped along one trail, once as one shape
+# per stamp and once four-fold.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -33,3 +37,75 @@ done
 montage "${tiles[@]}" -tile 4x3 -geometry +4+4 -pointsize 12 -background white -depth 8 \
     -quality 85 "$root/docs/presets.jpg"
 echo "wrote $root/docs/presets.jpg"
+
+# The views: each seed picture held still (no effect, no random change), after 90 frames of the view.
+still=(--seed 1 --frames 90 --set randEffect=0 --set randPallete=0 --set randView=0 --set drawRandShape=0
+       --set effectNumber=0)
+names=("canvas" "1 streak" "2 zoom" "3 ripple" "4 relief")
+tiles=()
+for picture in 5 9; do
+    for view in 0 1 2 3 4; do
+        "$render" "${still[@]}" --set canvasSeedPicture="$picture" --set viewNumber="$view" \
+            --png "$work/view-$picture-$view.png"
+        convert "$work/view-$picture-$view.png" -resize 160x120! "$work/view-tile-$picture-$view.png"
+        tiles+=(-label "${names[$view]}" "$work/view-tile-$picture-$view.png")
+    done
+done
+montage "${tiles[@]}" -tile 5x2 -geometry +4+4 -pointsize 12 -background white -depth 8 "$work/views.png"
+# The filtered tiles hold more than 256 colours; a 256-colour PNG keeps the file small.
+convert "$work/views.png" -dither None -colors 256 -define png:compression-level=9 "PNG8:$root/docs/views.png"
+echo "wrote $root/docs/views.png"
+
+# The presets' relief looks; the sparse point clouds are sampled, not filtered, so that they keep their colours.
+tiles=()
+for k in $(seq 0 10); do
+    "$render" --seed 1 --preset "$k" --frames 240 --png "$work/relief-$k.png"
+    convert "$work/relief-$k.png" -sample 240x180! "$work/relief-tile-$k.png"
+    tiles+=(-label "preset $k" "$work/relief-tile-$k.png")
+done
+montage "${tiles[@]}" -tile 4x3 -geometry +4+4 -pointsize 12 -background white -depth 8 "$work/reliefs.png"
+convert "$work/reliefs.png" -dither None -colors 256 -define png:compression-level=9 \
+    "PNG8:$root/docs/preset-reliefs.png"
+echo "wrote $root/docs/preset-reliefs.png"
+# The shapes. The colour step is raised from 0.7 so that the trail runs through
+# the colour cycle; the colour shift moves the colour bands of a swatch.
+
+# Ten points on a trail from the upper left to the lower right, each stamped $1 times.
+trail() {
+    for i in $(seq 0 9); do
+        echo --stamp "$((70 + i * 50)),$((100 + i * 28 + (i % 2) * 30)),$1"
+    done
+}
+
+# kind, name, stamps per point (one colour step or one thin curve is too faint
+# to see), extra render-tool arguments
+kinds=(
+    "0|sunburst|1|--set shapeStyleB=1"
+    "1|swirl|1|--set shapeStyleB=1"
+    "2|rings|1|"
+    "3|colour shift|40|--swatch --set shapeStyleA=1 --set shapeOrbit=1"
+    "5|spline|12|--set shapeSize=91"
+    "11|discs|1|--set shapeInner=1 --set shapeStyleB=1"
+    "12|squares|1|--set shapeInner=1 --set shapeStyleB=1"
+    "13|triangles|1|--set shapeInner=1 --set shapeStyleB=1"
+    "14|diamond|1|--set shapeInner=1 --set shapeStyleB=1"
+    "15|hexagon|1|--set shapeInner=1 --set shapeStyleB=1"
+    "16|five-pointed star|1|--set shapeInner=1 --set shapeStyleB=1"
+    "17|six-pointed star|1|--set shapeInner=1 --set shapeStyleB=1"
+)
+
+tiles=()
+for entry in "${kinds[@]}"; do
+    IFS='|' read -r kind name repeat extra <<<"$entry"
+    for mirror in 0 1; do
+        # shellcheck disable=SC2046,SC2086 # both expand to several arguments
+        "$render" --seed 1 --frames 0 --set viewNumber=0 --set shapeKind="$kind" --set shapeSize=56 --set shapeColourStep=6 \
+            --set shapeMirror="$mirror" $extra $(trail "$repeat") --png "$work/$kind-$mirror.png"
+        label="$kind $name"
+        [ "$mirror" = 1 ] && label="$label, four-fold"
+        tiles+=(-label "$label" "$work/$kind-$mirror.png")
+    done
+done
+montage "${tiles[@]}" -tile 6x4 -geometry 168x126+4+4 -pointsize 11 -background white -depth 8 \
+    -colors 128 -define png:compression-level=9 "png8:$root/docs/shapes.png"
+echo "wrote $root/docs/shapes.png"

@@ -5,6 +5,7 @@
 #include "engine/frame.h"
 #include "engine/present.h"
 #include "engine/start.h"
+#include "shapes/shapes.h"
 #include "shell/settings.h"
 #include "tools/fields/fields.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -30,6 +32,8 @@ const char* const usage =
     "  --image PATH      start from the image at PATH\n"
     "                    (neither: start from the stored settings, as the screensaver does)\n"
     "  --set NAME=VALUE  after the start, set an engine field or option (repeatable)\n"
+    "  --stamp X,Y[,N]   after --set and --swatch, stamp N shapes (default 1) at (X, Y),\n"
+    "                    size shapeSize, with paintShape (repeatable)\n"
     "  --swatch          paint the colour cycle (entries 1..128) into the canvas as\n"
     "                    128 upright bands, after the start and the --set fields\n"
     "  --frames N        run N passes (default 1)\n"
@@ -38,6 +42,7 @@ const char* const usage =
     "  --view FILE       the view buffer after the last pass as binary PGM\n"
     "  --state FILE      every engine field as one JSON object\n"
     "  --bench           median and 99th percentile of advanceFrame and presentFrame\n"
+    "                    (and of paintShape over the stamps)\n"
     "  --decode IN       instead of running: load the image IN through the image\n"
     "                    loaders at 32 bits per pixel and write it with --png\n"
     "  --help            this text\n";
@@ -50,6 +55,10 @@ struct Options {
     std::optional<std::string> image;
     std::optional<std::string> decode;
     std::vector<std::pair<std::string, std::string>> assignments;
+    struct Stamp {
+        int32_t x, y, count;
+    };
+    std::vector<Stamp> stamps;
     int32_t frames = 1;
     std::string png, canvasPgm, viewPgm, state;
     bool swatch = false;
@@ -79,6 +88,27 @@ int32_t intAfter(int& i, int argc, char** argv, int32_t low, int32_t high)
     return value;
 }
 
+// X,Y[,N]: a point within 10000 pixels of the canvas and 1..1000000 stamps.
+Options::Stamp stampAfter(int& i, int argc, char** argv)
+{
+    const std::string text = valueAfter(i, argc, argv);
+    std::vector<int32_t> numbers;
+    size_t from = 0;
+    bool parsed = true;
+    for (size_t comma = 0; parsed && comma != std::string::npos; from = comma + 1) {
+        comma = text.find(',', from);
+        int32_t value = 0;
+        parsed = parseInt(text.substr(from, comma - from), value);
+        numbers.push_back(value);
+    }
+    const bool valid = parsed && (numbers.size() == 2 || numbers.size() == 3) && std::abs(numbers[0]) <= 10000 &&
+                       std::abs(numbers[1]) <= 10000 &&
+                       (numbers.size() == 2 || (numbers[2] >= 1 && numbers[2] <= 1000000));
+    if (!valid)
+        throw ArgumentError{"--stamp takes X,Y or X,Y,N (|X|, |Y| <= 10000, N 1..1000000), not \"" + text + "\""};
+    return {numbers[0], numbers[1], numbers.size() == 3 ? numbers[2] : 1};
+}
+
 Options parseArguments(int argc, char** argv)
 {
     Options o;
@@ -98,7 +128,9 @@ Options parseArguments(int argc, char** argv)
             if (eq == std::string::npos || eq == 0)
                 throw ArgumentError{"--set takes NAME=VALUE, not \"" + text + "\""};
             o.assignments.emplace_back(text.substr(0, eq), text.substr(eq + 1));
-        } else if (arg == "--frames")
+        } else if (arg == "--stamp")
+            o.stamps.push_back(stampAfter(i, argc, argv));
+        else if (arg == "--frames")
             o.frames = intAfter(i, argc, argv, 0, INT32_MAX);
         else if (arg == "--png")
             o.png = valueAfter(i, argc, argv);
@@ -198,15 +230,28 @@ void paintSwatch()
 }
 
 struct PassTimes {
-    std::vector<double> advance, present;
+    std::vector<double> advance, present, stamp;
 };
+
+using Clock = std::chrono::steady_clock;
+
+double micros(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+void stampShapes(const std::vector<Options::Stamp>& stamps, PassTimes& times)
+{
+    for (const Options::Stamp& s : stamps)
+        for (int32_t k = 0; k < s.count; k++) {
+            const auto t0 = Clock::now();
+            paintShape(s.x, s.y, shapeSize);
+            times.stamp.push_back(micros(t0, Clock::now()));
+        }
+}
 
 void runPasses(int32_t frames, PassTimes& times)
 {
-    using Clock = std::chrono::steady_clock;
-    auto micros = [](Clock::time_point a, Clock::time_point b) {
-        return std::chrono::duration<double, std::micro>(b - a).count();
-    };
     for (int32_t i = 0; i < frames; i++) {
         resetTickCount();
         const auto t0 = Clock::now();
@@ -220,16 +265,16 @@ void runPasses(int32_t frames, PassTimes& times)
     }
 }
 
-void printBench(const char* name, std::vector<double> samples)
+void printBench(const char* name, std::vector<double> samples, const char* unit = "passes")
 {
     if (samples.empty()) {
-        std::printf("%-13s no passes\n", name);
+        std::printf("%-13s no %s\n", name, unit);
         return;
     }
     std::sort(samples.begin(), samples.end());
     const double median = samples[samples.size() / 2];
     const double p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-    std::printf("%-13s median %8.1f us  p99 %8.1f us  (%zu passes)\n", name, median, p99, samples.size());
+    std::printf("%-13s median %8.1f us  p99 %8.1f us  (%zu %s)\n", name, median, p99, samples.size(), unit);
 }
 
 bool readable(const std::string& path)
@@ -298,6 +343,7 @@ int run(const Options& o)
         paintSwatch();
 
     PassTimes times;
+    stampShapes(o.stamps, times);
     if (o.frames == 0) {
         rebuildPixelTable();
         presentFrame(presentedPicture());
@@ -315,6 +361,8 @@ int run(const Options& o)
     if (o.bench) {
         printBench("advanceFrame", times.advance);
         printBench("presentFrame", times.present);
+        if (!times.stamp.empty())
+            printBench("paintShape", times.stamp, "stamps");
     }
     stopEngine();
     destroy_bitmap(screen);

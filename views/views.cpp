@@ -66,7 +66,9 @@ constexpr float wobbleLimit = 1 << 20;
 
 int truncatedOffset(float offset)
 {
-    return static_cast<int>(std::clamp(offset, -wobbleLimit, wobbleLimit));
+    if (!(offset > -wobbleLimit))  // also not a number
+        return static_cast<int>(-wobbleLimit);
+    return static_cast<int>(std::min(offset, wobbleLimit));
 }
 
 constexpr int streakColumns = (canvasWidth - 4 - 4 + 2) / 3;  // c = 4, 7, ... < canvasWidth - 4

@@ -1,5 +1,4 @@
-#include "shapes/primitives.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/shapes/shape_fixture.h"
 
 #include <allegro/internal/aintern.h>
 
@@ -8,29 +7,7 @@
 
 namespace {
 
-class PrimitivesTest : public EngineTest {
-protected:
-    void TearDown() override
-    {
-        patternNumber = 1;
-        selectDrawingMode(1);
-        EngineTest::TearDown();
-    }
-    static std::vector<uint8_t> pixels(BITMAP* bmp)
-    {
-        std::vector<uint8_t> all;
-        for (int y = 0; y < bmp->h; y++)
-            all.insert(all.end(), bmp->line[y], bmp->line[y] + bmp->w);
-        return all;
-    }
-    static int painted(BITMAP* bmp)
-    {
-        int n = 0;
-        for (uint8_t v : pixels(bmp))
-            n += v != 0;
-        return n;
-    }
-};
+using PrimitivesTest = ShapeTest;
 
 TEST_F(PrimitivesTest, DiscRadiusZeroIsOnePixelAndNegativeIsNothing)
 {

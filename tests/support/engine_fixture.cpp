@@ -33,6 +33,12 @@ int runCommand(const std::string& command)
     return (status >> 8) & 0xff;
 }
 
+int runRenderTool(const TempDir& dir, const std::string& arguments)
+{
+    return runCommand("XDG_CONFIG_HOME='" + dir.path() + "' '" RENDER_TOOL "' " + arguments + " 2>'" +
+                      dir.file("stderr") + "'");
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -43,8 +49,7 @@ std::string readFile(const std::string& path)
 
 int RenderFieldsTest::render(const std::string& arguments)
 {
-    return runCommand("XDG_CONFIG_HOME='" + out.path() + "' '" RENDER_TOOL "' --seed 1 " + arguments + " 2>'" +
-                      out.file("stderr") + "'");
+    return runRenderTool(out, "--seed 1 " + arguments);
 }
 
 nlohmann::json RenderFieldsTest::stateAfter(const std::string& arguments)

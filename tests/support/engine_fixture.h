@@ -42,6 +42,10 @@ private:
 
 // Runs a command line through the shell; returns its exit status (or -1).
 int runCommand(const std::string& command);
+// Runs the render tool with `arguments` (shell syntax) and the stored settings of
+// an empty account in `dir`; its standard error goes to dir.file("stderr").
+// Returns its exit status.
+int runRenderTool(const TempDir& dir, const std::string& arguments);
 // The whole content of a file ("" when it cannot be read).
 std::string readFile(const std::string& path);
 

@@ -9,11 +9,7 @@ namespace {
 class RenderToolTest : public testing::Test {
 protected:
     // Runs the tool with the stored settings of an empty account.
-    int render(const std::string& arguments)
-    {
-        return runCommand("XDG_CONFIG_HOME='" + out.path() + "' '" RENDER_TOOL "' " + arguments + " 2>'" +
-                          out.file("stderr") + "'");
-    }
+    int render(const std::string& arguments) { return runRenderTool(out, arguments); }
     std::string errors() { return readFile(out.file("stderr")); }
     TempDir out;
 };

@@ -120,4 +120,19 @@ TEST_F(TablesTest, ProjectionOneDoublesTheScaleOnlyWithoutAPreset)
     EXPECT_EQ(reliefScaleDouble, 2 * reliefScaleStart);
 }
 
+TEST_F(TablesTest, AViewChangeKeepsTheScaleOfTheAppliedPreset)
+{
+    for (int preset : {0, 4, 9}) {
+        applyPreset(preset);
+        const float scale = presetTable[preset].reliefScale;
+        int projectionOne = 0;
+        for (int call = 0; call < 40; call++) {
+            buildViewTables();
+            projectionOne += reliefProjection == 1;
+            EXPECT_EQ(reliefScale, scale) << "preset " << preset;
+        }
+        EXPECT_GT(projectionOne, 0);
+    }
+}
+
 }  // namespace

@@ -39,6 +39,7 @@ void ViewTest::SetUp()
 void ViewTest::TearDown()
 {
     viewNumber = 0;
+    presetIndex = -1;
     patternNumber = 1;
     selectDrawingMode(1);
     EngineTest::TearDown();

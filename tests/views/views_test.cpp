@@ -1,6 +1,8 @@
+#include "engine/frame.h"
 #include "engine/present.h"
 #include "palettes/animation.h"
 #include "shapes/primitives.h"
+#include "shell/settings.h"
 #include "tests/views/view_fixture.h"
 #include "views/reciprocal.h"
 #include "views/tables.h"
@@ -275,6 +277,38 @@ TEST_F(ViewsTest, BackgroundZeroClearsToTheClearColour)
     EXPECT_EQ(viewBuffer->line[0][0], 130);
     EXPECT_EQ(viewBuffer->line[479][639], 130);
     EXPECT_EQ(viewBuffer->line[240][320], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame controller draws the view each frame and rebuilds the tables with
+// each view change.
+TEST_F(ViewTest, FrameDrawsTheViewAndRebuildsTablesOnAViewChange)
+{
+    const int32_t options[] = {randPallete, randEffect, drawRandShape, randView, changePeriod};
+    randPallete = randEffect = drawRandShape = randView = 0;
+    changePeriod = 5;
+    viewNumber = 2;
+    advanceFrame();
+    EXPECT_EQ(zoomCounter, 1u);
+    EXPECT_EQ(presentedPicture(), viewBuffer);
+
+    randView = 1;
+    viewChangeCount = 0;
+    for (int i = 0; i < 14; i++)
+        advanceFrame();
+    reliefCylinder = 1;
+    advanceFrame();  // the 15th pass: a view change
+    EXPECT_EQ(viewChangeCount, 0);
+    EXPECT_EQ(reliefCylinder, 0);
+
+    randPallete = options[0];
+    randEffect = options[1];
+    drawRandShape = options[2];
+    randView = options[3];
+    changePeriod = options[4];
 }
 
 }  // namespace
