@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include "decoders/loaders.h"
 #include "engine/present.h"
 #include "looks/presets.h"
 #include "palettes/animation.h"
@@ -92,6 +93,7 @@ bool startEngine()
     }
     resetTickCount();
     installTick(startTickSpeed);
+    registerImageLoaders();
     drawPatterns();
     setStartValues();
     buildPalette();

@@ -48,9 +48,9 @@ constexpr int32_t timerClockHz = 1193181;
 constexpr int32_t startTickSpeed = 19886;
 
 // Creates and fills the engine state: seeds rand(), creates the bitmaps, starts
-// the tick, draws the pattern bitmaps, sets the start values of the other
-// subsystems, builds palette 1, clears the bitmaps and `screen`, clips `canvas`,
-// builds the view tables.
+// the tick, registers the image loaders, draws the pattern bitmaps, sets the
+// start values of the other subsystems, builds palette 1, clears the bitmaps
+// and `screen`, clips `canvas`, builds the view tables.
 // Call once per run, after install_allegro and with `screen` set.
 // Returns false (having created nothing) when a bitmap cannot be created.
 bool startEngine();

@@ -1,5 +1,6 @@
 // marbleflow-render: runs the paint engine as the full-screen run does, on
 // memory bitmaps, with no display, timer or waiting, and writes what it shows.
+#include "decoders/loaders.h"
 #include "engine/engine.h"
 #include "engine/frame.h"
 #include "engine/present.h"
@@ -42,6 +43,8 @@ const char* const usage =
     "  --state FILE      every engine field as one JSON object\n"
     "  --bench           median and 99th percentile of advanceFrame and presentFrame\n"
     "                    (and of paintShape over the stamps)\n"
+    "  --decode IN       instead of running: load the image IN through the image\n"
+    "                    loaders at 32 bits per pixel and write it with --png\n"
     "  --help            this text\n";
 
 enum ExitStatus { exitOk = 0, exitFailure = 1, exitBadArguments = 2 };
@@ -50,6 +53,7 @@ struct Options {
     std::optional<int64_t> seed;
     std::optional<int32_t> preset;
     std::optional<std::string> image;
+    std::optional<std::string> decode;
     std::vector<std::pair<std::string, std::string>> assignments;
     struct Stamp {
         int32_t x, y, count;
@@ -116,6 +120,8 @@ Options parseArguments(int argc, char** argv)
             o.preset = intAfter(i, argc, argv, 0, 10);
         else if (arg == "--image")
             o.image = valueAfter(i, argc, argv);
+        else if (arg == "--decode")
+            o.decode = valueAfter(i, argc, argv);
         else if (arg == "--set") {
             const std::string text = valueAfter(i, argc, argv);
             const size_t eq = text.find('=');
@@ -145,6 +151,8 @@ Options parseArguments(int argc, char** argv)
     }
     if (o.preset && o.image)
         throw ArgumentError{"--preset and --image exclude each other"};
+    if (o.decode && o.png.empty())
+        throw ArgumentError{"--decode needs --png"};
     return o;
 }
 
@@ -189,11 +197,13 @@ void writePgm(const std::string& path, BITMAP* bmp)
         throw OutputError{"cannot write " + path};
 }
 
-void writePng(const std::string& path)
+void writePng(const std::string& path, BITMAP* picture)
 {
     // loadpng writes 32-bit bitmaps with their (unused) alpha bytes; go through 24 bits.
-    BITMAP* rgb = create_bitmap_ex(24, canvasWidth, canvasHeight);
-    blit(screenBuffer, rgb, 0, 0, 0, 0, canvasWidth, canvasHeight);
+    BITMAP* rgb = create_bitmap_ex(24, picture->w, picture->h);
+    if (!rgb)
+        throw OutputError{"cannot write " + path};
+    blit(picture, rgb, 0, 0, 0, 0, picture->w, picture->h);
     const int result = save_png(path.c_str(), rgb, nullptr);
     destroy_bitmap(rgb);
     if (result != 0)
@@ -276,8 +286,34 @@ bool readable(const std::string& path)
     return true;
 }
 
+// Reads an image as load_bitmap does for the image start, converted to 32 bits
+// per pixel, and writes it as PNG; nothing of the engine runs.
+int decodeImage(const std::string& path, const std::string& png)
+{
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    set_color_depth(32);
+    registerImageLoaders();
+    set_color_conversion(COLORCONV_TOTAL);
+    PALETTE palette;
+    BITMAP* picture = load_bitmap(path.c_str(), palette);
+    if (!picture) {
+        std::fprintf(stderr, "marbleflow-render: cannot read %s\n", path.c_str());
+        return exitFailure;
+    }
+    try {
+        writePng(png, picture);
+    } catch (const OutputError&) {
+        destroy_bitmap(picture);
+        throw;
+    }
+    destroy_bitmap(picture);
+    return exitOk;
+}
+
 int run(const Options& o)
 {
+    if (o.decode)
+        return decodeImage(*o.decode, o.png);
     const FieldList fields = allEngineFields();
     checkAssignments(o, fields);
     if (o.image && !readable(*o.image)) {
@@ -315,7 +351,7 @@ int run(const Options& o)
     runPasses(o.frames, times);
 
     if (!o.png.empty())
-        writePng(o.png);
+        writePng(o.png, screenBuffer);
     if (!o.canvasPgm.empty())
         writePgm(o.canvasPgm, canvas);
     if (!o.viewPgm.empty())

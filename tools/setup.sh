@@ -6,11 +6,12 @@ set -euo pipefail
 MARBLEFLOW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
     build-essential cmake pkg-config
-    liballegro4-dev libloadpng4-dev libjpeg62-turbo-dev libglib2.0-dev nlohmann-json3-dev
+    liballegro4-dev libloadpng4-dev libpng-dev libjpeg62-turbo-dev libglib2.0-dev nlohmann-json3-dev
     libx11-dev libxext-dev libxrender-dev libxrandr-dev
     libgtest-dev
     xvfb xauth xdotool x11-utils imagemagick gifsicle libjpeg-turbo-progs
 )
+# Only for the image loaders' fuzz build (see README), not installed here: clang libclang-rt-14-dev
 
 install_missing_packages() {
     local missing=()

@@ -2,6 +2,7 @@
 #include "engine/engine.h"
 #include "engine/frame.h"
 #include "engine/start.h"
+#include "looks/presets.h"
 #include "palettes/animation.h"
 #include "palettes/palette.h"
 #include "shapes/primitives.h"
@@ -36,6 +37,7 @@ void quietFrameState()
     shapeSize = 32;
     shapeStyleA = shapeStyleB = shapeMirror = shapeInner = shapeJitter = shapeOrbit = shapeGrid = 0;
     viewBackground = 0;
+    presetIndex = -1;
     patternNumber = 1;
     selectDrawingMode(1);
 }

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/frame.h"
 #include "engine/start.h"
+#include "looks/presets.h"
 #include "palettes/animation.h"
 #include "palettes/palette.h"
 #include "shell/settings.h"
@@ -11,7 +12,6 @@
 #include "views/views.h"
 
 #include <allegro.h>
-#include <loadpng.h>
 
 #include <cmath>
 #include <cstring>
@@ -97,6 +97,16 @@ void setLook(const Look& look)
         *f.field = look.*f.member;
 }
 
+Look currentLook()
+{
+    Look look{};
+    for (const auto& f : lookInts)
+        look.*f.member = *f.field;
+    for (const auto& f : lookFloats)
+        look.*f.member = *f.field;
+    return look;
+}
+
 void expectLook(const Look& want, const std::string& label)
 {
     for (const auto& f : lookInts)
@@ -116,12 +126,13 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        // Until start-up registers the image loaders, PNG files need loadpng here.
-        register_png_file_type();
         pinnedImagePath.reset();
+        startLook = currentLook();
     }
     void TearDown() override
     {
+        // Later tests in the same process start from the look start-up left.
+        setLook(startLook);
         pinnedImagePath.reset();
         EngineTest::TearDown();
     }
@@ -167,6 +178,7 @@ protected:
 
     ScopedSettingsFolder store;
     TempDir files;
+    Look startLook{};
 };
 
 // The palette of the view-effect pictures: black, with entry 200 red and
@@ -235,6 +247,7 @@ TEST_F(ImageTest, EveryPixelBecomesItsGreyIndexOneToOne)
         {"PNG24:rgb.png", "", false},  {"BMP3:rgb.bmp", "-type TrueColor", false},
         {"rgb.pcx", "-type TrueColor", false}, {"PNG8:indexed.png", "", true},
         {"BMP3:indexed.bmp", "-type Palette", true}, {"indexed.pcx", "-type Palette", true},
+        {"rgb-v5.bmp", "-type TrueColor", false}, {"indexed-v5.bmp", "-type Palette", true},
     };
     const std::string ppm = writePatternPpm(files.file("pattern.ppm"));
     for (const Case& c : cases) {
@@ -258,7 +271,7 @@ TEST_F(ImageTest, EveryPixelBecomesItsGreyIndexOneToOne)
 
 TEST_F(ImageTest, WhiteIs127AndBlackIsOne)
 {
-    const char* const names[] = {"PNG24:wb.png", "BMP3:wb.bmp", "wb.pcx", "PNG8:wb8.png"};
+    const char* const names[] = {"PNG24:wb.png", "BMP3:wb.bmp", "wb.bmp", "wb.pcx", "PNG8:wb8.png", "wb.gif"};
     for (const char* name : names) {
         load(convert("-size 320x480 xc:white -size 320x480 xc:black +append", name));
         EXPECT_TRUE(canvasIs({0, 0, 319, 479}, 127, 1)) << name;
@@ -306,7 +319,8 @@ TEST_F(ImageTest, ViewEffectImagesBySignatureOrName)
 
 TEST_F(ImageTest, ANamedPictureThatIsNotIndexedIsAnOrdinaryImage)
 {
-    for (const char* name : {"PNG24:true_vieweffect.png", "BMP3:true_vieweffect.bmp"}) {
+    // A GIF comes at the screen's colour depth, 32 bits here.
+    for (const char* name : {"PNG24:true_vieweffect.png", "BMP3:true_vieweffect.bmp", "true_vieweffect.gif"}) {
         setLook(oddLook);
         load(convert("-size 640x480 xc:white", name, "-type TrueColor"));
         EXPECT_TRUE(canvasIs(wholeCanvas, 127, 0)) << name;
@@ -393,21 +407,34 @@ TEST_F(ImageTest, AReloadLeavesTheParametersAlone)
     expectLook(plainLook, "ordinary first load");
 }
 
+// A loader that writes a palette and then gives up, as a loader may on a file cut short.
+BITMAP* scribbleAndFail(const char*, RGB* palette)
+{
+    for (int i = 0; i < PAL_SIZE; i++)
+        palette[i] = RGB{63, 0, 63, 0};
+    return nullptr;
+}
+
 TEST_F(ImageTest, AFileThatDoesNotLoadGivesAnEmptyCanvasAndChangesNothingElse)
 {
+    register_bitmap_file_type("scribble", scribbleAndFail, nullptr);
+    std::ofstream(files.file("half-read.scribble")) << "whatever";
     std::filesystem::create_directory(files.file("folder.png"));
     std::ofstream(files.file("garbage.png")) << "not a picture at all";
     std::ofstream(files.file("garbage.bmp")) << "BM and then nothing much";
     std::ofstream(files.file("garbage.pcx")) << "\x0a\x05\x01\x08 not a picture";
     std::ofstream(files.file("empty.bmp"));
     convert("-size 8x8 xc:white", "PNG24:no-extension");
-    // Its palette comes before the pixels: loadpng has written it when it fails.
-    const std::string whole = readFile(convert("-size 64x64 plasma:fractal -colors 200", "PNG8:whole.png"));
-    std::ofstream(files.file("truncated.png"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    // Their palettes come before the pixels: a loader may have written one when it fails.
+    for (const char* name : {"truncated.png", "truncated.gif", "truncated.jpg"}) {
+        const std::string whole = readFile(convert("-size 64x64 plasma:fractal -colors 200", name));
+        std::ofstream(files.file(name), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    }
     const std::string paths[] = {
         files.file("missing.png"), files.file("folder.png"),   files.file("garbage.png"),
         files.file("garbage.bmp"), files.file("garbage.pcx"),  files.file("empty.bmp"),
-        files.file("no-extension"), files.file("truncated.png"), files.file(std::string(5000, 'x') + ".png"),
+        files.file("no-extension"), files.file("truncated.png"), files.file("truncated.gif"),
+        files.file("truncated.jpg"), files.file("half-read.scribble"), files.file(std::string(5000, 'x') + ".png"),
     };
     for (const std::string& path : paths) {
         const std::string label = path.substr(0, 80);
@@ -497,8 +524,10 @@ TEST_F(ImageTest, ARandomEffectChangeLaysThePictureAgain)
     paletteNumber = 7;
     buildPalette();
     changePeriod = 1;
-    effectRate = 3;  // the effect itself never runs
+    effectChangeCount = 0;  // the change comes on the third pass
+    effectRate = 3;         // the effect itself never runs
     viewNumber = 0;
+    presetIndex = -1;
     for (int pass = 1; pass <= 3; pass++) {
         clear_to_color(canvas, 9);
         advanceFrame();

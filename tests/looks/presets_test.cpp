@@ -101,6 +101,7 @@ TEST_F(PresetTest, AStepRepaintsAndChangesNothingElse)
 TEST_F(PresetTest, StepWithoutAPresetDoesNothing)
 {
     presetIndex = -1;
+    presetStepCount = 0;
     frameCount = 12;
     canvas->line[10][10] = 77;
     stepPreset();
@@ -112,6 +113,7 @@ TEST_F(PresetTest, StepWithoutAPresetDoesNothing)
 TEST_F(PresetTest, PresetRunStepsAtThePeriodAndMovesOn)
 {
     usePreset = 1;
+    frameCount = 0;  // as at the start of a run
     beginPresetPicture(0);
     EXPECT_EQ(randPallete, 0);
     EXPECT_EQ(drawRandShape, 0);

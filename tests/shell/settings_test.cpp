@@ -74,6 +74,7 @@ TEST_F(SettingsTest, RoundTripOfAllSevenValuesIncludingAwkwardPaths)
 
 TEST_F(SettingsTest, FileUsesTheStoredNamesInOneGroup)
 {
+    loadSettings();  // the defaults of a fresh account
     imagePath = "/a.png";
     ASSERT_TRUE(saveSettings());
     const std::string text = readFile(settingsFilePath());

@@ -1,0 +1,130 @@
+#include "decoders/jpeg.h"
+
+#include "decoders/loaders.h"
+#include "platform/log.h"
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg's standard error manager, except that a fatal error returns to
+// decodeJpeg instead of ending the program, and messages go to the system log.
+struct ErrorManager {
+    jpeg_error_mgr standard;
+    void (*standardEmit)(j_common_ptr info, int level);
+    std::jmp_buf escape;
+};
+
+void logMessage(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    info->err->format_message(info, text);
+    plat_debugLog(text);
+}
+
+[[noreturn]] void escape(j_common_ptr info)
+{
+    logMessage(info);
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->escape, 1);
+}
+
+void emitMessage(j_common_ptr info, int level)
+{
+    // libjpeg would finish a truncated file with grey; it is a broken file instead.
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        escape(info);
+    reinterpret_cast<ErrorManager*>(info->err)->standardEmit(info, level);
+}
+
+void fillGreyRow(uint8_t* row, const JSAMPLE* line, int width)
+{
+    const int r = _rgb_r_shift_24 / 8, g = _rgb_g_shift_24 / 8, b = _rgb_b_shift_24 / 8;
+    for (int x = 0; x < width; x++) {
+        uint8_t* pixel = row + x * 3;
+        pixel[r] = pixel[g] = pixel[b] = line[x];
+    }
+}
+
+void fillColourRow(uint8_t* row, const JSAMPLE* line, int width)
+{
+    const int r = _rgb_r_shift_24 / 8, g = _rgb_g_shift_24 / 8, b = _rgb_b_shift_24 / 8;
+    for (int x = 0; x < width; x++) {
+        uint8_t* pixel = row + x * 3;
+        pixel[r] = line[x * 3];
+        pixel[g] = line[x * 3 + 1];
+        pixel[b] = line[x * 3 + 2];
+    }
+}
+
+}  // namespace
+
+BITMAP* decodeJpeg(FILE* file)
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = jpeg_std_error(&errors.standard);
+    errors.standard.error_exit = escape;
+    errors.standard.output_message = logMessage;
+    errors.standardEmit = errors.standard.emit_message;
+    errors.standard.emit_message = emitMessage;
+
+    // Set after setjmp, read after a longjmp: they must live in memory.
+    BITMAP* volatile picture = nullptr;
+    JSAMPLE* volatile line = nullptr;
+    if (setjmp(errors.escape)) {
+        jpeg_destroy_decompress(&info);
+        std::free(line);
+        if (picture)
+            destroy_bitmap(picture);
+        return nullptr;
+    }
+
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    bool ok = pictureSizeAllowed(info.image_width, info.image_height);
+    if (ok) {
+        jpeg_start_decompress(&info);
+        ok = info.output_components == 1 || info.output_components == 3;
+    }
+    if (ok) {
+        picture = create_bitmap_ex(24, info.output_width, info.output_height);
+        line = static_cast<JSAMPLE*>(std::malloc(size_t(info.output_width) * info.output_components));
+        ok = picture && line;
+    }
+    while (ok && info.output_scanline < info.output_height) {
+        const int row = int(info.output_scanline);
+        JSAMPROW lines[1] = {line};
+        ok = jpeg_read_scanlines(&info, lines, 1) == 1;
+        if (!ok)
+            break;
+        if (info.output_components == 1)
+            fillGreyRow(picture->line[row], line, int(info.output_width));
+        else
+            fillColourRow(picture->line[row], line, int(info.output_width));
+    }
+    if (ok)
+        jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::free(line);
+    if (!ok && picture) {
+        destroy_bitmap(picture);
+        return nullptr;
+    }
+    return ok ? picture : nullptr;
+}
+
+BITMAP* loadJpeg(const char* path, RGB* /*palette*/)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return nullptr;
+    BITMAP* picture = decodeJpeg(file);
+    std::fclose(file);
+    return picture;
+}

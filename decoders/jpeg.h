@@ -1,0 +1,20 @@
+// JPEG loader over libjpeg (interface 62), registered for "jpg" only.
+#pragma once
+
+#include <allegro.h>
+
+#include <cstdio>
+
+// The load function registered for "jpg": opens path and decodes it. Returns a
+// new 24-bit bitmap owned by the caller, or null. Never touches palette.
+BITMAP* loadJpeg(const char* path, RGB* palette);
+
+// Decompresses a JPEG from the file's current position into a new 24-bit bitmap
+// of the image's size (red, green and blue where the library's 24-bit layout
+// puts them; a greyscale file gives equal channels). Returns null for a colour
+// space that is not one or three components (CMYK), a picture that
+// pictureSizeAllowed refuses, and any error libjpeg reports, including a file
+// that ends early (even just before its end marker); libjpeg's messages go to
+// the system log. The caller opens and
+// closes the file.
+BITMAP* decodeJpeg(FILE* file);

@@ -1,0 +1,165 @@
+#include "decoders/jpeg.h"
+#include "decoders/loaders.h"
+#include "tests/decoders/image_files.h"
+
+#include <cstring>
+
+namespace {
+
+class JpegTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerImageLoaders();
+        writePpm(dir.file("picture.ppm"), scatterPicture(17, 11, 9, 4));
+    }
+
+    // cjpeg with the given options on the test picture, into name.
+    std::string cjpeg(const std::string& options, const std::string& name)
+    {
+        const std::string path = dir.file(name);
+        const std::string command = "cjpeg " + options + " '" + dir.file("picture.ppm") + "' > '" + path + "'";
+        EXPECT_EQ(runCommand(command), 0) << command;
+        return path;
+    }
+
+    // Where the frame header (SOF0 or SOF2) of a JPEG starts.
+    static size_t frameHeader(const std::string& bytes)
+    {
+        const size_t baseline = bytes.find("\xFF\xC0");
+        return baseline != std::string::npos ? baseline : bytes.find("\xFF\xC2");
+    }
+
+    // Writes bytes as name and loads it; the bitmap or null.
+    BITMAP* loadBytes(const std::string& bytes, const std::string& name)
+    {
+        writeBytes(dir.file(name), bytes);
+        return loadAsIs(dir.file(name));
+    }
+
+    TempDir dir;
+};
+
+// Each kind of file decodes to exactly what libjpeg's own djpeg gives.
+TEST_F(JpegTest, DecodesAsDjpegDoes)
+{
+    const struct {
+        const char* name;
+        const char* options;
+        bool grey;
+    } kinds[] = {{"baseline", "-baseline", false},
+                 {"progressive", "-progressive", false},
+                 {"greyscale", "-grayscale", true},
+                 {"restarts", "-restart 1 -optimize", false}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = cjpeg(kind.options, std::string(kind.name) + ".jpg");
+        const std::string reference = dir.file(std::string(kind.name) + ".pnm");
+        ASSERT_EQ(runCommand("djpeg '" + path + "' > '" + reference + "'"), 0);
+        const Picture expected = readPnm(reference);
+        ASSERT_EQ(expected.width, 17);
+
+        BITMAP* bmp = loadAsIs(path);
+        ASSERT_NE(bmp, nullptr);
+        EXPECT_EQ(bitmap_color_depth(bmp), 24);
+        ASSERT_EQ(bmp->w, 17);
+        ASSERT_EQ(bmp->h, 11);
+        int wrong = 0;
+        for (int y = 0; y < 11; y++)
+            for (int x = 0; x < 17; x++) {
+                const Rgb got = colourAt(bmp, x, y);
+                if (!(got == expected.at(x, y)) && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+                if (kind.grey && (got.r != got.g || got.g != got.b) && wrong++ < 3)
+                    ADD_FAILURE() << "grey pixel " << x << "," << y;
+            }
+        // The layout is the library's: red first in memory.
+        EXPECT_EQ(bmp->line[0][0], expected.at(0, 0).r);
+        EXPECT_EQ(bmp->line[0][2], expected.at(0, 0).b);
+        destroy_bitmap(bmp);
+    }
+}
+
+TEST_F(JpegTest, CmykIsRefused)
+{
+    const std::string path = dir.file("cmyk.jpg");
+    ENCODE("convert '" + dir.file("picture.ppm") + "' -colorspace CMYK '" + path + "'");
+    const std::string bytes = readFile(path);
+    const size_t frame = frameHeader(bytes);
+    ASSERT_NE(frame, std::string::npos);
+    ASSERT_EQ(bytes[frame + 9], 4) << "not a four-component file";
+    EXPECT_EQ(loadAsIs(path), nullptr);
+}
+
+TEST_F(JpegTest, PaletteIsLeftAlone)
+{
+    PALETTE palette, before;
+    for (int i = 0; i < 256; i++)
+        palette[i] = RGB{uint8_t(i % 64), uint8_t((i * 3) % 64), uint8_t((i * 7) % 64), uint8_t(i)};
+    std::memcpy(before, palette, sizeof palette);
+    BITMAP* bmp = loadAsIs(cjpeg("", "picture.jpg"), palette);
+    ASSERT_NE(bmp, nullptr);
+    destroy_bitmap(bmp);
+    EXPECT_EQ(std::memcmp(before, palette, sizeof palette), 0);
+}
+
+TEST_F(JpegTest, OnlyTheJpgExtensionReachesTheLoader)
+{
+    const std::string jpg = cjpeg("", "picture.jpg");
+    const std::string jpeg = dir.file("picture.jpeg");
+    writeBytes(jpeg, readFile(jpg));
+    EXPECT_EQ(loadAsIs(jpeg), nullptr);
+    BITMAP* direct = loadJpeg(jpeg.c_str(), nullptr);
+    ASSERT_NE(direct, nullptr) << "the file itself is fine";
+    destroy_bitmap(direct);
+}
+
+// A fatal libjpeg error, or the file ending early (even just before its end
+// marker), is a plain load failure.
+TEST_F(JpegTest, TruncatedAndCorruptFilesFail)
+{
+    for (const char* options : {"-baseline", "-progressive"}) {
+        SCOPED_TRACE(options);
+        const std::string full = readFile(cjpeg(options, "whole.jpg"));
+        const size_t frame = frameHeader(full);
+        ASSERT_NE(frame, std::string::npos);
+
+        for (size_t cut : {size_t(0), size_t(2), size_t(20), frame + 4, full.size() / 2, full.size() - 2})
+            EXPECT_EQ(loadBytes(full.substr(0, cut), "cut.jpg"), nullptr) << "cut at " << cut;
+
+        std::string notJpeg = full;
+        notJpeg[1] = 'X';
+        EXPECT_EQ(loadBytes(notJpeg, "notjpeg.jpg"), nullptr);
+        std::string badPrecision = full;
+        badPrecision[frame + 4] = 3;
+        EXPECT_EQ(loadBytes(badPrecision, "precision.jpg"), nullptr);
+        std::string noComponents = full;
+        noComponents[frame + 9] = 0;
+        EXPECT_EQ(loadBytes(noComponents, "components.jpg"), nullptr);
+        std::string huge = full;
+        huge.replace(frame + 5, 4, "\xFF\xFF\xFF\xFF");
+        EXPECT_EQ(loadBytes(huge, "huge.jpg"), nullptr);
+    }
+}
+
+// libjpeg's messages go to the system log: the terminal sees only the caller's
+// own line, and a merely damaged file (libjpeg warns and decodes) nothing.
+TEST_F(JpegTest, MessagesStayOffTheTerminal)
+{
+    const std::string full = readFile(cjpeg("", "whole.jpg"));
+    writeBytes(dir.file("cut.jpg"), full.substr(0, full.size() / 2));
+    std::string damaged = full;
+    damaged.replace(full.size() - 40, 6, "\xFF\xD4\xFF\xD5\xFF\xD6");
+    writeBytes(dir.file("damaged.jpg"), damaged);
+
+    const auto decode = [&](const std::string& name) {
+        return runCommand("'" RENDER_TOOL "' --decode '" + dir.file(name) + "' --png '" + dir.file("out.png") +
+                          "' 2> '" + dir.file("stderr") + "'");
+    };
+    EXPECT_EQ(decode("cut.jpg"), 1);
+    EXPECT_EQ(readFile(dir.file("stderr")), "marbleflow-render: cannot read " + dir.file("cut.jpg") + "\n");
+    decode("damaged.jpg");
+    EXPECT_EQ(readFile(dir.file("stderr")), "");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// libFuzzer harness of the image loaders. Each input is written to a file whose
+// extension MARBLEFLOW_FUZZ_EXT names (gif, png, jpg, bmp, pcx; gif by default)
+// and read back through load_bitmap, as the image start reads the user's file.
+// GIF inputs are also drawn at 8 bits onto a smaller, shifted target, which
+// takes the clipping paths the full-size 32-bit picture does not.
+#include "decoders/gif.h"
+#include "decoders/loaders.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string inputPath;
+bool gifInput = false;
+
+void removeInput()
+{
+    std::remove(inputPath.c_str());
+}
+
+void drawGifShifted()
+{
+    GifAnimation* animation = readGifAnimation(inputPath.c_str());
+    if (!animation)
+        return;
+    BITMAP* target = create_bitmap_ex(8, 37, 23);
+    for (int i = 0; i < animation->imageCount; i++)
+        renderGifFrame(animation, target, i, -5, 3);
+    destroy_bitmap(target);
+    destroyGifAnimation(animation);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    set_color_depth(32);
+    registerImageLoaders();
+    const char* extension = std::getenv("MARBLEFLOW_FUZZ_EXT");
+    const std::string ext = extension ? extension : "gif";
+    gifInput = ext == "gif";
+    inputPath = (std::filesystem::temp_directory_path() /
+                 ("marbleflow-fuzz-" + std::to_string(std::random_device{}()) + "." + ext))
+                    .string();
+    std::atexit(removeInput);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(inputPath.c_str(), "wb");
+    if (!file)
+        std::abort();
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    set_color_conversion(COLORCONV_NONE);
+    PALETTE palette;
+    if (BITMAP* picture = load_bitmap(inputPath.c_str(), palette))
+        destroy_bitmap(picture);
+    if (gifInput)
+        drawGifShifted();
+    return 0;
+}
