@@ -17,14 +17,6 @@
 
 namespace {
 
-std::vector<uint8_t> canvasPixels()
-{
-    std::vector<uint8_t> all;
-    for (int y = 0; y < canvasHeight; y++)
-        all.insert(all.end(), canvas->line[y], canvas->line[y] + canvasWidth);
-    return all;
-}
-
 using PresetTest = EngineTest;
 
 TEST_F(PresetTest, PresetThreeSetsItsLook)
@@ -93,9 +85,9 @@ TEST_F(PresetTest, AStepRepaintsAndChangesNothingElse)
     EXPECT_EQ(reliefAngleX, angle);
     EXPECT_EQ(reliefSpinY, spin);
     EXPECT_EQ(std::memcmp(colours, paintPalette, sizeof(PALETTE)), 0);
-    const auto stepped = canvasPixels();
+    const auto stepped = bitmapPixels(canvas);
     paintSeedPicture(6, 0);
-    EXPECT_EQ(stepped, canvasPixels());
+    EXPECT_EQ(stepped, bitmapPixels(canvas));
 }
 
 TEST_F(PresetTest, StepWithoutAPresetDoesNothing)

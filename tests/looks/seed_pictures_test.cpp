@@ -7,14 +7,6 @@
 
 namespace {
 
-std::vector<uint8_t> canvasPixels()
-{
-    std::vector<uint8_t> all;
-    for (int y = 0; y < canvasHeight; y++)
-        all.insert(all.end(), canvas->line[y], canvas->line[y] + canvasWidth);
-    return all;
-}
-
 using SeedPictureTest = EngineTest;
 
 TEST_F(SeedPictureTest, PaintsEveryPixelAtDoubleSize)
@@ -26,7 +18,7 @@ TEST_F(SeedPictureTest, PaintsEveryPixelAtDoubleSize)
         for (int y = 0; y < canvasHeight; y++)
             std::fill_n(canvas->line[y], canvasWidth, 200);
         paintSeedPicture(c.number, 0);
-        const auto pixels = canvasPixels();
+        const auto pixels = bitmapPixels(canvas);
         EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0), c.empty) << c.number;
         EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 200), 0) << c.number;
         for (int y = 0; y < canvasHeight; y += 2)
@@ -41,11 +33,11 @@ TEST_F(SeedPictureTest, PaintsEveryPixelAtDoubleSize)
 TEST_F(SeedPictureTest, SamePictureTwiceGivesTheSameCanvas)
 {
     paintSeedPicture(7, 0);
-    const auto first = canvasPixels();
+    const auto first = bitmapPixels(canvas);
     for (int y = 100; y < 200; y++)
         std::fill_n(canvas->line[y] + 50, 300, 3);  // what an effect might have done
     paintSeedPicture(7, 0);
-    EXPECT_EQ(canvasPixels(), first);
+    EXPECT_EQ(bitmapPixels(canvas), first);
 }
 
 TEST_F(SeedPictureTest, OtherNumbersClearOnlyTheClipRectangle)

@@ -34,13 +34,7 @@ protected:
         EngineTest::TearDown();
     }
 
-    static std::vector<uint8_t> pixels(BITMAP* bmp)
-    {
-        std::vector<uint8_t> all;
-        for (int y = 0; y < bmp->h; y++)
-            all.insert(all.end(), bmp->line[y], bmp->line[y] + bmp->w);
-        return all;
-    }
+    static std::vector<uint8_t> pixels(BITMAP* bmp) { return bitmapPixels(bmp); }
     static int at(BITMAP* bmp, int x, int y) { return bmp->line[y][x]; }
     static int painted(BITMAP* bmp)
     {

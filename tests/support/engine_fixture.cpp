@@ -34,6 +34,14 @@ ScopedSettingsFolder::~ScopedSettingsFolder()
     unsetenv("XDG_CONFIG_HOME");
 }
 
+std::vector<uint8_t> bitmapPixels(BITMAP* bmp)
+{
+    std::vector<uint8_t> all;
+    for (int y = 0; y < bmp->h; y++)
+        all.insert(all.end(), bmp->line[y], bmp->line[y] + bmp->w);
+    return all;
+}
+
 int runCommand(const std::string& command)
 {
     const int status = std::system(command.c_str());

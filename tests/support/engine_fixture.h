@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 class EngineTest : public testing::Test {
 protected:
@@ -52,6 +53,9 @@ public:
 private:
     TempDir home_;
 };
+
+// Every pixel of an 8-bit bitmap, row by row.
+std::vector<uint8_t> bitmapPixels(BITMAP* bmp);
 
 // Runs a command line through the shell; returns its exit status (or -1).
 int runCommand(const std::string& command);

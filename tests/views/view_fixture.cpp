@@ -47,10 +47,7 @@ void ViewTest::TearDown()
 
 std::vector<uint8_t> ViewTest::pixels(BITMAP* bmp)
 {
-    std::vector<uint8_t> all;
-    for (int y = 0; y < bmp->h; y++)
-        all.insert(all.end(), bmp->line[y], bmp->line[y] + bmp->w);
-    return all;
+    return bitmapPixels(bmp);
 }
 
 int ViewTest::countOther(BITMAP* bmp, uint8_t value)
