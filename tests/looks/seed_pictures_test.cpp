@@ -1,4 +1,5 @@
 #include "looks/seed_pictures.h"
+#include "palettes/animation.h"
 #include "palettes/palette.h"
 #include "tests/support/engine_fixture.h"
 
@@ -57,6 +58,12 @@ TEST_F(SeedPictureTest, OtherNumbersClearOnlyTheClipRectangle)
 TEST_F(SeedPictureTest, BuildsThePaletteOnlyWhenAsked)
 {
     auto colour = [](int i) { return std::vector<int>{paintPalette[i].r, paintPalette[i].g, paintPalette[i].b}; };
+    // A plain cycle at its start position, whatever earlier tests left.
+    cyclePos = 1.0f;
+    hueAngle = hueSpeed = saturationShift = brightnessShift = 0.0f;
+    paletteContrast = stripeMode = invertPalette = 0;
+    cycleRepeat = 1;
+    buildPalette();
     const auto before = colour(1);
     paletteNumber = 5;
     paintSeedPicture(3, 0);
