@@ -70,12 +70,6 @@ bool parseFloat(const std::string& text, float& value)
     return true;
 }
 
-EngineField intField(const char* name, int32_t& field)
-{
-    return {name, [&field] { return nlohmann::json(field); },
-            [&field](const std::string& text) { return parseInt(text, field); }};
-}
-
 EngineField intField(const char* name, std::atomic<int32_t>& field)
 {
     return {name, [&field] { return nlohmann::json(field.load()); },
@@ -98,12 +92,6 @@ EngineField uintField(const char* name, uint32_t& field)
                 field = static_cast<uint32_t>(value);
                 return true;
             }};
-}
-
-EngineField floatField(const char* name, float& field)
-{
-    return {name, [&field] { return nlohmann::json(field); },
-            [&field](const std::string& text) { return parseFloat(text, field); }};
 }
 
 EngineField intField(const char* name, int32_t& field, int32_t low, int32_t high)

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cfloat>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,13 +35,11 @@ FieldList allEngineFields();
 bool parseInt(const std::string& text, int32_t& value);
 bool parseFloat(const std::string& text, float& value);
 
-EngineField intField(const char* name, int32_t& field);
+// Fields that accept values within low..high (inclusive); by default any the type holds.
+EngineField intField(const char* name, int32_t& field, int32_t low = INT32_MIN, int32_t high = INT32_MAX);
+EngineField floatField(const char* name, float& field, float low = -FLT_MAX, float high = FLT_MAX);
 EngineField intField(const char* name, std::atomic<int32_t>& field);
 EngineField uintField(const char* name, uint32_t& field);
-EngineField floatField(const char* name, float& field);
-// The same, accepting only values within low..high (inclusive).
-EngineField intField(const char* name, int32_t& field, int32_t low, int32_t high);
-EngineField floatField(const char* name, float& field, float low, float high);
 EngineField textField(const char* name, std::string& field);
 // A field shown but not set, such as a table.
 EngineField readOnlyField(const char* name, std::function<nlohmann::json()> read);
