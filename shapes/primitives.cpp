@@ -29,29 +29,7 @@ void fillDiscSpans(BITMAP* bmp, int x, int y, int radius, uint8_t value)
         std::memset(bmp->line[row] + left, value, right - left + 1);
     };
 
-    int cx = 0, cy = radius;
-    int df = 1 - radius, dE = 3, dSE = 5 - 2 * radius;
-    do {
-        span(y - cx, x - cy, x + cy);
-        if (cx != 0)
-            span(y + cx, x - cy, x + cy);
-        if (df < 0) {
-            df += dE;
-            dE += 2;
-            dSE += 2;
-        } else {
-            if (cx != cy) {
-                span(y - cy, x - cx, x + cx);
-                if (cy != 0)
-                    span(y + cy, x - cx, x + cx);
-            }
-            df += dSE;
-            dE += 2;
-            dSE += 4;
-            cy--;
-        }
-        cx++;
-    } while (cx <= cy);
+    walkDisc(radius, [&span, x, y](int dy, int w) { span(y + dy, x - w, x + w); });
 }
 
 }  // namespace

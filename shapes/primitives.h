@@ -25,6 +25,37 @@ void selectDrawingMode(int mode);
 // ignoring the drawing mode and the clip rectangle.
 void mirrorHalfBuffer(int x, int y, int w, int h);
 
+// Walks the midpoint disc of `radius` (at least 0), calling span(dy, w) for the
+// span of row centre + dy that reaches from centre - w to centre + w. No row
+// comes twice. Shared by fastCircleFill and the ripple view's discs.
+template <typename Span>
+void walkDisc(int radius, Span span)
+{
+    int u = 0, w = radius;
+    int err = 1 - radius, stepA = 3, stepB = 5 - 2 * radius;
+    while (u <= w) {
+        span(-u, w);
+        if (u != 0)
+            span(u, w);
+        if (err < 0) {
+            err += stepA;
+            stepA += 2;
+            stepB += 2;
+        } else {
+            if (u != w) {
+                span(-w, u);
+                if (w != 0)
+                    span(w, u);
+            }
+            err += stepB;
+            stepA += 2;
+            stepB += 4;
+            w--;
+        }
+        u++;
+    }
+}
+
 // Fills the disc of `radius` about (x, y) on an 8-bit bitmap with the low byte
 // of `colour`. In solid mode it writes whole spans into the rows: unclipped when
 // the disc lies well inside the clip rectangle, else clipped to the whole

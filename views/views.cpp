@@ -21,36 +21,6 @@ namespace {
 constexpr int cx = canvasWidth / 2;
 constexpr int cy = canvasHeight / 2;
 
-// Walks the midpoint disc of `radius`, calling span(dy, w) for the span of row
-// centre + dy that reaches from centre - w to centre + w. No row comes twice.
-template <typename Span>
-void walkDisc(int radius, Span span)
-{
-    int u = 0, w = radius;
-    int err = 1 - radius, stepA = 3, stepB = 5 - 2 * radius;
-    while (u <= w) {
-        span(-u, w);
-        if (u != 0)
-            span(u, w);
-        if (err < 0) {
-            err += stepA;
-            stepA += 2;
-            stepB += 2;
-        } else {
-            if (u != w) {
-                span(-w, u);
-                if (w != 0)
-                    span(w, u);
-            }
-            err += stepB;
-            stepA += 2;
-            stepB += 4;
-            w--;
-        }
-        u++;
-    }
-}
-
 // One colour-cycle step: add, keep the low byte, fold 129..255 back by 128.
 inline uint8_t addWrapped(int v, int value)
 {
