@@ -1,6 +1,6 @@
 #include "decoders/bmp.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
 
 #include <algorithm>
 #include <cstdint>

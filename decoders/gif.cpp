@@ -1,6 +1,6 @@
 #include "decoders/gif.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "decoders/jpeg.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
 #include "platform/log.h"
 
 #include <csetjmp>

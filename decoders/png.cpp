@@ -1,6 +1,6 @@
 #include "decoders/png.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
 #include "platform/log.h"
 
 #include <loadpng.h>
