@@ -1,3 +1,4 @@
+// The GIF decoder: blocks, LZW data and the images drawn onto one picture.
 #include "decoders/gif.h"
 
 #include "decoders/image_file.h"

@@ -1,3 +1,4 @@
+// The JPEG loader over libjpeg.
 #include "decoders/jpeg.h"
 
 #include "decoders/image_file.h"

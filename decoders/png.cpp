@@ -1,3 +1,4 @@
+// The PNG loader: a full libpng read first, then loadpng.
 #include "decoders/png.h"
 
 #include "decoders/image_file.h"
