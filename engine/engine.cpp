@@ -16,19 +16,38 @@
 #include "views/tables.h"
 #include "views/views.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
+#include <random>
 
 int64_t fixedSeed = -1;
 
 namespace {
+
+// Runs started in the same second (one per monitor, started together) must
+// paint different pictures: the calendar second is mixed with the fine clock
+// and the system's entropy, which differ between them.
+unsigned clockSeed()
+{
+    uint64_t seed = static_cast<uint64_t>(std::llabs(static_cast<long long>(time(nullptr))));
+    seed ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9e3779b97f4a7c15ull;
+    try {
+        std::random_device entropy;
+        seed ^= (uint64_t(entropy()) << 32) | entropy();
+    } catch (const std::exception&) {
+        // No entropy source: the clocks alone.
+    }
+    return static_cast<unsigned>(seed ^ (seed >> 32));
+}
 
 void seedRandom()
 {
     if (fixedSeed >= 0)
         srand(static_cast<unsigned>(fixedSeed));
     else
-        srand(static_cast<unsigned>(std::llabs(static_cast<long long>(time(nullptr)))));
+        srand(clockSeed());
 }
 
 void destroyIfSet(BITMAP*& bmp)
