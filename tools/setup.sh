@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what Marbleflow needs to build, run and test (Debian 12, as root or
-# through sudo), then builds it into build/. Sourced by the other scripts.
+# Installs what Marbleflow needs to build and run (Debian 12, as root or
+# through sudo), then builds it into build/. Sourced by the other scripts; with
+# MARBLEFLOW_WITH_TESTS=1 (run-tests.sh) it also installs what only the tests
+# need.
 set -euo pipefail
 
 MARBLEFLOW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,6 +13,12 @@ PACKAGES=(
     libgtest-dev
     xvfb xauth xdotool x11-utils imagemagick gifsicle libjpeg-turbo-progs
 )
+# Only for the tests: the screensaver daemon the display mode runs under, and
+# what building and checking the Debian package takes (file for cpack's
+# dependency list, lintian).
+TEST_PACKAGES=(xscreensaver xscreensaver-data file lintian)
+WITH_TESTS="${MARBLEFLOW_WITH_TESTS:-0}"
+[ "$WITH_TESTS" = 1 ] && PACKAGES+=("${TEST_PACKAGES[@]}")
 # Only for the image loaders' fuzz build (see README), not installed here: clang libclang-rt-14-dev
 
 install_missing_packages() {
