@@ -229,9 +229,9 @@ bool writeList(const std::string& path, const std::string& text)
 {
     std::error_code failed;
     std::string target = path;
-    if (std::filesystem::is_symlink(path, failed))
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, failed)))
         target = std::filesystem::canonical(path, failed).string();
-    if (failed) {
+    if (failed && failed != std::errc::no_such_file_or_directory) {
         std::fprintf(stderr, "marbleflow: cannot follow the link %s; nothing changed\n", path.c_str());
         return false;
     }
@@ -338,6 +338,8 @@ ListEdit removeProgramLine(const std::string& text, const std::string& command, 
         const bool endsEntry = content.size() >= 3 && content.compare(content.size() - 3, 3, "\\n\\") == 0;
         if (endsEntry)
             content.resize(content.size() - 3);
+        else if (content.size() >= 2 && content.compare(content.size() - 2, 2, "\\n") == 0)
+            content.resize(content.size() - 2);
         if (entryCommand(content) == entryCommand(command)) {
             if (!endsEntry || firstLine)
                 return ListEdit::notRemovable;

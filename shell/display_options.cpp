@@ -221,6 +221,13 @@ void applyOverrides(const SettingOverrides& overrides)
             field = *value;
 }
 
+void keepOverridesOverReloads(const SettingOverrides& overrides)
+{
+    runOverrides = overrides;
+    applyOverrides(runOverrides);
+    optionsReloadHook = reloadWithOverrides;
+}
+
 int runDisplayCommand(const std::vector<std::string>& words)
 {
     DisplayCommand command;
@@ -256,8 +263,6 @@ int runDisplayCommand(const std::vector<std::string>& words)
             std::fprintf(stderr, "marbleflow: %s\n", warning.c_str());
     }
     loadSettings();
-    runOverrides = command.overrides;
-    applyOverrides(runOverrides);
-    optionsReloadHook = reloadWithOverrides;
+    keepOverridesOverReloads(command.overrides);
     return runInWindow(target, command.showFps);
 }

@@ -55,6 +55,11 @@ WindowTarget resolveRootTarget(const char* environment, std::string& warning);
 // Writes the overrides into the options (state/options.h).
 void applyOverrides(const SettingOverrides& overrides);
 
+// Lays `overrides` over the options now and over every re-read of the stored
+// settings from here on: optionsReloadHook becomes loadSettings followed by
+// applyOverrides.
+void keepOverridesOverReloads(const SettingOverrides& overrides);
+
 // Every option, one a line; --help prints it.
 extern const char* const displayUsage;
 
