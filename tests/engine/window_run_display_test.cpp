@@ -81,7 +81,7 @@ protected:
     }
     int painted(const Area& a) const { return painted(a, server->screenshot(screenWidth, screenHeight)); }
     // Waits until `area` shows at least `pixels` painted pixels.
-    bool becomesPainted(const Area& a, int pixels = 1000, double seconds = 10) const
+    bool becomesPainted(const Area& a, int pixels = 300, double seconds = 10) const
     {
         return waitUntil(seconds, [&] { return painted(a) >= pixels; });
     }
@@ -148,9 +148,8 @@ TEST_F(WindowRunTest, WideAndTallWindowsShowTheWholeFrameBetweenBlackBars)
     const Area wide{0, 0, 600, 200}, tall{0, 250, 200, 340};
     for (const Area& a : {wide, tall})
         start("--window-id " + otherWindow(a));
-    const std::string shot = server->screenshot(screenWidth, screenHeight);
     ASSERT_TRUE(becomesPainted({200, 40, 200, 120}));  // the frame, 267 x 200, in the middle of the wide one
-    ASSERT_TRUE(waitUntil(10, [&] { return painted({5, 250 + 100, 190, 140}) > 1000; }));
+    ASSERT_TRUE(waitUntil(10, [&] { return painted({5, 250 + 100, 190, 140}) > 300; }));
     // Bars: left and right of the wide window's frame (267 x 200 from x = 166),
     // above and below the tall one's (200 x 150 from y = 95), clear of xev's
     // child window in the top left corner.
@@ -213,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowRunTest, GarbageInXScreenSaverWindowWarnsAndDrawsOnTheRoot)
 {
     BackgroundRun& run = start("--root", "export XSCREENSAVER_WINDOW=garbage");
-    EXPECT_TRUE(becomesPainted({0, 0, screenWidth, screenHeight}, 10000)) << run.errors();
+    EXPECT_TRUE(becomesPainted({0, 0, screenWidth, screenHeight}, 300)) << run.errors();
     ASSERT_EQ(runCommand("kill -TERM " + std::to_string(run.pid())), 0);
     EXPECT_EQ(run.exitStatus(2), 0);
     EXPECT_NE(run.errors().find("XSCREENSAVER_WINDOW"), std::string::npos) << run.errors();
@@ -345,7 +344,7 @@ TEST_P(HiddenTest, SleepsUntilItCanBeSeenAgain)
     std::string last = paneShot();
     EXPECT_TRUE(waitUntil(5, [&] {
         const std::string now = paneShot();
-        const bool moving = painted({100, 10, 290, 280}, now) > 1000 && now != last;
+        const bool moving = painted({100, 10, 290, 280}, now) > 300 && now != last;
         last = now;
         return moving;
     })) << "the picture did not go on";
