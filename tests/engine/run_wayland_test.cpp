@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   c.key(shiftLeft, false);
                               },
                               false}),
-    [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
 
 TEST_F(WaylandRunTest, SwayidleStartsTheRunAfterItsTimeout)
 {
@@ -204,7 +204,7 @@ TEST_P(CompositorGoneTest, EndsTheRunWithZero)
 {
     start("run");
     const std::string killed = GetParam();
-    const int pid = killed == "Xwayland" ? session->xwaylandPid() : std::atoi(readFile(session->file("sway.pid")).c_str());
+    const int pid = killed == "Xwayland" ? session->xwaylandPid() : session->swayPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(runCommand("kill -9 " + std::to_string(pid)), 0);
     EXPECT_EQ(session->exitStatus("run", 10), 0);

@@ -77,7 +77,8 @@ HeadlessSway::HeadlessSway(const std::vector<OutputSize>& outputs)
     const std::string swayEnvironment = "WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "
                                         "WLR_HEADLESS_OUTPUTS=" +
                                         std::to_string(outputs.size()) + " ";
-    runCommand("cd '" + dir_.path() + "' && " + asUser_ + "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=. " +
+    // A session of its own, so that everything sway forks can be stopped with it.
+    runCommand("cd '" + dir_.path() + "' && setsid " + asUser_ + "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=. " +
                "XDG_RUNTIME_DIR='" + dir_.path() + "' " + swayEnvironment + "sway -c sway.conf >sway.log 2>&1 & " +
                "echo $! >'" + file("sway.pid") + "'");
     swayPid_ = firstLine(readFile(file("sway.pid")));
@@ -109,11 +110,13 @@ HeadlessSway::~HeadlessSway()
     for (const std::string& name : started_)
         if (!finished(name))
             runCommand("kill -9 " + std::to_string(pid(name)) + " 2>/dev/null");
-    if (!swayPid_.empty() && swayPid_ != "0") {
-        runCommand("kill " + swayPid_ + " 2>/dev/null");
-        if (!waitUntil(5, [&] { return runCommand("kill -0 " + swayPid_ + " 2>/dev/null") != 0; }))
-            runCommand("kill -9 " + swayPid_ + " 2>/dev/null");
-    }
+    if (swayPid() <= 0)
+        return;
+    // Sway's session: sway, swaybg, Xwayland and the fork that waits for
+    // Xwayland to come up, which outlives sway if sway ends first.
+    runCommand("kill " + swayPid_ + " 2>/dev/null");
+    waitUntil(5, [&] { return runCommand("kill -0 " + swayPid_ + " 2>/dev/null") != 0; });
+    runCommand("pkill -9 -s " + swayPid_ + " 2>/dev/null");
 }
 
 std::string HeadlessSway::inSession(const std::string& command) const

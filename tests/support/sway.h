@@ -56,6 +56,7 @@ public:
 
     // Output `name` ("HEADLESS-1", ...) through grim.
     Screenshot screenshot(const std::string& name) const;
+    int swayPid() const { return std::atoi(swayPid_.c_str()); }
     // The pid of the session's Xwayland, 0 while none runs.
     int xwaylandPid() const;
     // Starts wayvnc on a free port of 127.0.0.1 and returns it (0 on failure):
