@@ -56,7 +56,7 @@ void readFromMemory(png_structp png, png_bytep data, png_size_t length)
 
 [[noreturn]] void logError(png_structp png, png_const_charp message)
 {
-    plat_debugLog(message);
+    debugLog(message);
     png_longjmp(png, 1);
 }
 

@@ -8,15 +8,15 @@
 enum class FocusMode { normal = 0, grab = 1, ungrab = 2, whileGrabbed = 3 };
 
 struct FocusChange {
-    bool out;          // FocusOut, else FocusIn
+    bool out;       // FocusOut, else FocusIn
     FocusMode mode;
-    bool withinUs;     // detail Inferior or Pointer: the focus stays in our window or was only the pointer's
+    bool withinUs;  // detail Inferior or Pointer: the focus stays in our window or was only the pointer's
 };
 
 // Whether `change`, reported for the run's window, is a switch-out. `hadFocus`:
 // the window held the focus after start-up; `holdingGrab`: our keyboard grab
-// is in force. Not a switch-out: a FocusIn, a move within the window, a
-// FocusOut from our own ungrab, or one while we hold the grab. A switch-out:
-// another client's grab, our grab ending without us, or the focus going
-// elsewhere when we had it and hold no grab. Pure; any thread.
+// is in force. Not a switch-out: a FocusIn, a move within the window, a focus
+// moved while our grab holds. A switch-out: another client's grab, our grab
+// ending (we let go only at teardown, after the last event is read), or the
+// focus going elsewhere when we had it and hold no grab. Pure; any thread.
 bool losesTheScreen(const FocusChange& change, bool hadFocus, bool holdingGrab);
