@@ -1,6 +1,7 @@
+// The JPEG loader over libjpeg.
 #include "decoders/jpeg.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
 #include "platform/log.h"
 
 #include <csetjmp>

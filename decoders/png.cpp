@@ -1,6 +1,7 @@
+// The PNG loader: a full libpng read first, then loadpng.
 #include "decoders/png.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
 #include "platform/log.h"
 
 #include <loadpng.h>

@@ -1,11 +1,11 @@
-// The frame controller: the brush point, the random changes, the painters in
-// their order, the palette fade and the preset step.
+// The frame controller: brush point, random changes, painters, palette fade, preset step.
 #include "engine/frame.h"
 
 #include "effects/effects.h"
 #include "looks/image.h"
 #include "looks/presets.h"
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"

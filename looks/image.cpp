@@ -3,6 +3,7 @@
 
 #include "effects/effects.h"
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "platform/log.h"
 #include "shapes/primitives.h"
