@@ -12,6 +12,7 @@
 #include "shapes/shapes.h"
 #include "state/canvas.h"
 #include "state/pass.h"
+#include "state/random.h"
 #include "views/relief.h"
 #include "views/tables.h"
 #include "views/views.h"
@@ -29,7 +30,7 @@ namespace {
 // Runs started in the same second (one per monitor, started together) must
 // paint different pictures: the calendar second is mixed with the fine clock
 // and the system's entropy, which differ between them.
-unsigned clockSeed()
+uint32_t clockSeed()
 {
     uint64_t seed = static_cast<uint64_t>(std::llabs(static_cast<long long>(time(nullptr))));
     seed ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9e3779b97f4a7c15ull;
@@ -39,15 +40,16 @@ unsigned clockSeed()
     } catch (const std::exception&) {
         // No entropy source: the clocks alone.
     }
-    return static_cast<unsigned>(seed ^ (seed >> 32));
+    return static_cast<uint32_t>(seed ^ (seed >> 32));
 }
 
-void seedRandom()
+// The seed a fixed run asks for, else one of the clocks and the entropy.
+void seedTheRun()
 {
     if (fixedSeed >= 0)
-        srand(static_cast<unsigned>(fixedSeed));
+        seedRandom(static_cast<uint32_t>(fixedSeed));
     else
-        srand(clockSeed());
+        seedRandom(clockSeed());
 }
 
 void destroyIfSet(BITMAP*& bmp)
@@ -101,7 +103,7 @@ void resetSubsystems()
 
 bool startEngine()
 {
-    seedRandom();
+    seedTheRun();
     if (!createBitmaps()) {
         stopEngine();
         return false;

@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# Installs what Marbleflow needs to build and run (Debian 12, as root or
-# through sudo), then builds it into build/. Sourced by the other scripts; with
-# MARBLEFLOW_WITH_TESTS=1 (run-tests.sh) it also installs what only the tests
-# need.
+# Installs what Marbleflow needs to build, run and test (Debian 12, as root or
+# through sudo), then builds it into build/. Sourced by the other scripts.
 set -euo pipefail
 
 MARBLEFLOW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,17 +11,18 @@ PACKAGES=(
     libgtest-dev
     xvfb xauth xdotool x11-utils imagemagick gifsicle libjpeg-turbo-progs
 )
-# Only for the tests: the screensaver daemon the display mode runs under, and
-# what building and checking the Debian package takes (file for cpack's
-# dependency list, lintian).
-TEST_PACKAGES=(xscreensaver xscreensaver-data file lintian)
-WITH_TESTS="${MARBLEFLOW_WITH_TESTS:-0}"
-[ "$WITH_TESTS" = 1 ] && PACKAGES+=("${TEST_PACKAGES[@]}")
+# Only for the tests, installed when tools/run-tests.sh asks (MARBLEFLOW_TEST_PACKAGES=1): a headless
+# Wayland desktop for the tests labelled "wayland"; the XScreenSaver daemon the display mode runs
+# under; what building and checking the Debian package takes (file for cpack's dependency list,
+# lintian). The screensaver itself never needs them.
+TEST_PACKAGES=(sway xwayland swayidle wayvnc grim xscreensaver xscreensaver-data file lintian)
 # Only for the image loaders' fuzz build (see README), not installed here: clang libclang-rt-14-dev
 
 install_missing_packages() {
+    local wanted=("${PACKAGES[@]}")
+    [ "${MARBLEFLOW_TEST_PACKAGES:-0}" = 1 ] && wanted+=("${TEST_PACKAGES[@]}")
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

@@ -1,4 +1,5 @@
 #include "engine/engine.h"
+#include "state/random.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -76,7 +77,7 @@ std::vector<int> drawsAfterStart(int64_t seed)
     EXPECT_TRUE(startEngine());
     std::vector<int> draws;
     for (int i = 0; i < 4; i++)
-        draws.push_back(rand());
+        draws.push_back(nextRandom());
     stopEngine();
     fixedSeed = 1;
     return draws;

@@ -21,7 +21,7 @@ shift 2
 # subshell: the subshell's pid is then the command's).
 become_user() {
     local become=()
-    [ "$(id -u)" -eq 0 ] && become=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    [ "$(id -u)" -eq 0 ] && become=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
     cd "$work/home"
     exec env HOME="$work/home" XDG_RUNTIME_DIR="$work/run" DISPLAY="$(cat "$work/display")" "${become[@]}" "$@"
 }
@@ -44,7 +44,7 @@ dpmsEnabled: False
 timeout: 0:30:00
 programs: "Marbleflow" $command \\n
 END
-    [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$work/home" "$work/run"
+    [ "$(id -u)" -eq 0 ] && chown -R "nobody:$(id -g nobody)" "$work/home" "$work/run"
     # -displayfd: Xvfb picks a free display number and writes it once it listens.
     Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$work/display.fd" >"$work/xvfb.log" 2>&1 &
     echo $! >"$work/xvfb.pid"
