@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"NotANumber", "--root --window-id 0xzz", 1},
                     RefusedCase{"NotAWindow", "--root --window-id 0x3fffff0", 2},
                     RefusedCase{"NoDisplay", "--root --display :99999", 2}),
-    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RefusedCase>& c) { return std::string(c.param.name); });
 
 TEST_F(WindowRunTest, GarbageInXScreenSaverWindowWarnsAndDrawsOnTheRoot)
 {
@@ -355,6 +355,6 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, HiddenTest,
     testing::Values(HiddenCase{"Unmapped", "xdotool windowunmap {W}", "xdotool windowmap {W}"},
                     HiddenCase{"Covered", "xdotool windowmap {C}", "xdotool windowunmap {C}"}),
-    [](const testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HiddenCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
