@@ -171,6 +171,31 @@ TEST_F(WindowRunTest, ShrunkToOnePixelAndBackGoesOnPainting)
     EXPECT_EQ(run.errors(), "");
 }
 
+// A 3840 x 2160 monitor: the frame scaled by 4.5 between bars of 480 columns.
+TEST(LargeMonitorTest, FillsTheHeightBetweenBars)
+{
+    if (!haveProgram("import"))
+        GTEST_SKIP() << "no ImageMagick";
+    XServer server("-screen 0 3840x2160x24");
+    if (!server.running())
+        GTEST_SKIP() << "no Xvfb";
+    TempDir home;
+    BackgroundRun run(home, "run", server.display(), "--root --no-image --shapes");
+    std::string shot;
+    int inside = 0, bars = 0;
+    waitUntil(15, [&] {
+        shot = server.screenshot(3840, 2160);
+        inside = bars = 0;
+        for (int y = 0; y < 2160 && !shot.empty(); y += 4)
+            for (int x = 0; x < 3840; x += 4)
+                (x >= 480 && x < 3360 ? inside : bars) += pixelAt(shot, 3840, x, y) != 0;
+        return inside > 300;
+    });
+    EXPECT_GT(inside, 300) << run.errors();
+    EXPECT_EQ(bars, 0);
+    EXPECT_FALSE(run.finished()) << run.errors();
+}
+
 class EndingSignalTest : public WindowRunTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(EndingSignalTest, EndsWithZeroWithinASecond)

@@ -205,6 +205,41 @@ TEST(DisplayCommandTest, UsageNamesEveryOption)
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
+// The program itself: what goes where, and the exit codes.
+TEST(DisplayCommandLineTest, HelpVersionAndMistakes)
+{
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* out;  // a piece of standard output, or ""
+        const char* err;  // a piece of standard error, or ""
+    };
+    const Case cases[] = {
+        {"--version", 0, "Marbleflow Screensaver 1.0.0.1\n", ""},
+        {"--help", 0, "--remove-from-xscreensaver", ""},
+        {"-root --help", 0, "usage: marbleflow", ""},
+        {"--shpes", 1, "", "unknown option \"--shpes\"\nusage: marbleflow"},
+        {"--root --bogus", 1, "", "--no-random-palettes"},
+        {"--root --window-id", 1, "", "needs a value"},
+        {"--root --window-id 0x0", 1, "", "not 0"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const int status = runCommand("env -u DISPLAY '" SCREENSAVER "' " + std::string(c.arguments) + " >'" +
+                                      dir.file("out") + "' 2>'" + dir.file("err") + "'");
+        EXPECT_EQ(status, c.status) << c.arguments;
+        const std::string out = readFile(dir.file("out")), err = readFile(dir.file("err"));
+        EXPECT_NE(out.find(c.out), std::string::npos) << c.arguments << ": " << out;
+        EXPECT_NE(err.find(c.err), std::string::npos) << c.arguments << ": " << err;
+        if (!*c.out) {
+            EXPECT_EQ(out, "") << c.arguments;
+        }
+        if (!*c.err) {
+            EXPECT_EQ(err, "") << c.arguments;
+        }
+    }
+}
+
 TEST(RootTargetTest, XScreenSaverWindowOrTheRoot)
 {
     struct Case {
