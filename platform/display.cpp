@@ -5,22 +5,19 @@
 #include "platform/platform.h"
 
 #include "platform/focus.h"
+#include "platform/x11_frame.h"
 
 #include <allegro.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>
 #include <signal.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -30,9 +27,7 @@ namespace {
 int frameWidth = 0;
 int frameHeight = 0;
 
-struct Rect {
-    int x, y, w, h;
-};
+using Rect = FrameRect;
 
 Display* display = nullptr;
 Window window = 0;
@@ -44,23 +39,15 @@ int depth = 0;
 
 // The frame as the client hands it over, in shared memory where the server
 // offers it.
-XImage* image = nullptr;
-XShmSegmentInfo shmSegment;
-bool usingShm = false;
+FrameImage frame;
 
 // The scaled driver: the frame uploaded into a pixmap, composited with a
 // scaling transform onto each monitor.
 bool scaling = false;
-Pixmap framePixmap = 0;
-Picture framePicture = 0;
-Picture windowPicture = 0;
+ScaledFrame scaled;
 
 // Where the frame goes on each monitor, in window coordinates.
 std::vector<Rect> placements;
-
-// The vtable of `screen`: a memory bitmap's, whose release shows the frame.
-GFX_VTABLE screenVtable;
-GFX_VTABLE* memoryVtable = nullptr;
 
 bool hadFocus = false;
 bool holdingGrab = false;  // our keyboard grab succeeded
@@ -124,22 +111,6 @@ bool withoutXError(Step step)
     return lastXError == 0 && !connectionLost.load();
 }
 
-int lowestBit(unsigned long mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        shift++;
-    }
-    return shift;
-}
-
-bool isByteMask(unsigned long mask)
-{
-    const int shift = lowestBit(mask);
-    return shift % 8 == 0 && shift <= 24 && mask == (0xfful << shift);
-}
-
 // A 24-bit true-colour visual whose pixels take 32 bits, channels on byte bounds.
 bool chooseVisual(std::string& failure)
 {
@@ -151,31 +122,13 @@ bool chooseVisual(std::string& failure)
     }
     if (DefaultDepth(display, screenNumber) == 24 && DefaultVisual(display, screenNumber)->c_class == TrueColor)
         info.visual = DefaultVisual(display, screenNumber);
-    int count = 0;
-    int bitsPerPixel = 0;
-    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
-        for (int i = 0; i < count; i++)
-            if (formats[i].depth == 24)
-                bitsPerPixel = formats[i].bits_per_pixel;
-        XFree(formats);
-    }
-    if (bitsPerPixel != 32 || !isByteMask(info.visual->red_mask) || !isByteMask(info.visual->green_mask) ||
-        !isByteMask(info.visual->blue_mask)) {
+    if (!hasFrameLayout(display, info.visual, 24)) {
         failure = "the X display has no 32-bit pixel layout";
         return false;
     }
     visual = info.visual;
     depth = 24;
     return true;
-}
-
-void setChannelShifts()
-{
-    _rgb_r_shift_32 = lowestBit(visual->red_mask);
-    _rgb_g_shift_32 = lowestBit(visual->green_mask);
-    _rgb_b_shift_32 = lowestBit(visual->blue_mask);
-    // Alpha takes the byte the colour channels leave free.
-    _rgb_a_shift_32 = 48 - _rgb_r_shift_32 - _rgb_g_shift_32 - _rgb_b_shift_32;
 }
 
 std::vector<Rect> monitors(Window root)
@@ -199,136 +152,38 @@ std::vector<Rect> monitors(Window root)
     return found;
 }
 
-// The frame on a monitor: scaled to fill it with its 4:3 shape kept, or at its
-// own size, centred either way.
-Rect placeFrame(const Rect& monitor, bool scaled)
+bool attachSegment(XShmSegmentInfo* segment)
 {
-    int w = frameWidth, h = frameHeight;
-    if (scaled) {
-        if (int64_t(monitor.w) * frameHeight <= int64_t(monitor.h) * frameWidth) {
-            w = monitor.w;
-            h = int(int64_t(monitor.w) * frameHeight / frameWidth);
-        } else {
-            h = monitor.h;
-            w = int(int64_t(monitor.h) * frameWidth / frameHeight);
-        }
-    }
-    return {monitor.x + (monitor.w - w) / 2, monitor.y + (monitor.h - h) / 2, w, h};
-}
-
-bool createSharedImage()
-{
-    if (!XShmQueryExtension(display))
-        return false;
-    image = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &shmSegment, frameWidth, frameHeight);
-    if (!image)
-        return false;
-    shmSegment.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * frameHeight, IPC_CREAT | 0600);
-    if (shmSegment.shmid < 0) {
-        XDestroyImage(image);
-        image = nullptr;
-        return false;
-    }
-    shmSegment.shmaddr = image->data = static_cast<char*>(shmat(shmSegment.shmid, nullptr, 0));
-    shmSegment.readOnly = True;
-    const bool attached =
-        shmSegment.shmaddr != reinterpret_cast<char*>(-1) && withoutXError([] { XShmAttach(display, &shmSegment); });
-    // Marked for removal at once: the segment goes when both sides detach.
-    shmctl(shmSegment.shmid, IPC_RMID, nullptr);
-    if (!attached) {
-        if (shmSegment.shmaddr != reinterpret_cast<char*>(-1))
-            shmdt(shmSegment.shmaddr);
-        image->data = nullptr;
-        XDestroyImage(image);
-        image = nullptr;
-        return false;
-    }
-    usingShm = true;
-    return true;
-}
-
-void createPlainImage()
-{
-    char* data = static_cast<char*>(std::calloc(size_t(frameWidth) * frameHeight, 4));
-    image = XCreateImage(display, visual, depth, ZPixmap, 0, data, frameWidth, frameHeight, 32, 0);
-    // Our pixels are in host order; Xlib swaps them for a server of the other order.
-    const uint16_t probe = 1;
-    image->byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
-}
-
-void destroyImage()
-{
-    if (!image)
-        return;
-    if (usingShm) {
-        if (alive())
-            XShmDetach(display, &shmSegment);
-        shmdt(shmSegment.shmaddr);
-        image->data = nullptr;
-    }
-    XDestroyImage(image);
-    image = nullptr;
-    usingShm = false;
+    return withoutXError([segment] { XShmAttach(display, segment); });
 }
 
 // The first driver: the server scales with XRender, so this process pays only
 // for the upload of the frame at its own size.
 bool startScaling()
 {
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRenderQueryExtension(display, &eventBase, &errorBase) || !XRenderQueryVersion(display, &major, &minor) ||
-        (major == 0 && minor < 10))
-        return false;
-    XRenderPictFormat* format = XRenderFindVisualFormat(display, visual);
+    XRenderPictFormat* format = renderCanScale(display) ? XRenderFindVisualFormat(display, visual) : nullptr;
     if (!format)
         return false;
-    const bool made = withoutXError([format] {
-        framePixmap = XCreatePixmap(display, window, frameWidth, frameHeight, depth);
-        XRenderPictureAttributes attributes;
-        attributes.repeat = RepeatPad;  // no dark seam where the filter reads past the edge
-        framePicture = XRenderCreatePicture(display, framePixmap, format, CPRepeat, &attributes);
-        XRenderSetPictureFilter(display, framePicture, FilterBilinear, nullptr, 0);
-        windowPicture = XRenderCreatePicture(display, window, format, 0, nullptr);
-    });
-    if (!made) {
-        if (windowPicture)
-            XRenderFreePicture(display, windowPicture);
-        if (framePicture)
-            XRenderFreePicture(display, framePicture);
-        if (framePixmap)
-            XFreePixmap(display, framePixmap);
-        windowPicture = framePicture = 0;
-        framePixmap = 0;
+    if (!withoutXError([format] {
+            createScaledFrame(display, window, format, format, depth, frameWidth, frameHeight, scaled);
+        })) {
+        freeScaledFrame(display, scaled);
         return false;
     }
     scaling = true;
     return true;
 }
 
-void putImage(Drawable target, int x, int y)
-{
-    if (usingShm)
-        XShmPutImage(display, target, gc, image, 0, 0, x, y, frameWidth, frameHeight, False);
-    else
-        XPutImage(display, target, gc, image, 0, 0, x, y, frameWidth, frameHeight);
-}
-
 void showFrame()
 {
-    for (int y = 0; y < frameHeight; y++)
-        std::memcpy(image->data + size_t(y) * image->bytes_per_line, screen->line[y], size_t(frameWidth) * 4);
+    fillFrameImage(frame, screen);
     if (scaling) {
-        putImage(framePixmap, 0, 0);
-        for (const Rect& r : placements) {
-            XTransform t = {{{XDoubleToFixed(double(frameWidth) / r.w), 0, 0},
-                             {0, XDoubleToFixed(double(frameHeight) / r.h), 0},
-                             {0, 0, XDoubleToFixed(1.0)}}};
-            XRenderSetPictureTransform(display, framePicture, &t);
-            XRenderComposite(display, PictOpSrc, framePicture, 0, windowPicture, 0, 0, 0, 0, r.x, r.y, r.w, r.h);
-        }
+        putFrameImage(display, scaled.pixmap, scaled.pixmapGc, frame, 0, 0);
+        for (const Rect& r : placements)
+            compositeScaledFrame(display, scaled, frameWidth, frameHeight, r);
     } else {
         for (const Rect& r : placements)
-            putImage(window, r.x, r.y);
+            putFrameImage(display, window, gc, frame, r.x, r.y);
     }
     // The shared segment is ours again once the server has read it; waiting
     // here also keeps us from running ahead of a slow server.
@@ -568,16 +423,6 @@ void takeInput(Window root)
     keyWaiting = false;
 }
 
-void makeScreen()
-{
-    screen = create_bitmap_ex(32, frameWidth, frameHeight);
-    memoryVtable = screen->vtable;
-    screenVtable = *memoryVtable;
-    screenVtable.release = releaseScreen;
-    screen->vtable = &screenVtable;
-    clear_bitmap(screen);
-}
-
 }  // namespace
 
 bool openDisplay(int width, int height, std::string& failure)
@@ -603,17 +448,16 @@ bool openDisplay(int width, int height, std::string& failure)
         display = nullptr;
         return false;
     }
-    setChannelShifts();
+    setChannelShifts(visual);
     createWindow();
-    if (!createSharedImage())
-        createPlainImage();
+    createFrameImage(display, visual, depth, frameWidth, frameHeight, attachSegment, frame);
     const Window root = RootWindow(display, DefaultScreen(display));
     startScaling();
     for (const Rect& monitor : monitors(root))
-        placements.push_back(placeFrame(monitor, scaling));
+        placements.push_back(placeFrame(monitor, frameWidth, frameHeight, scaling));
     takeInput(root);
     install_keyboard_hooks(keyPressedHook, readKeyHook);
-    makeScreen();
+    makeFrameScreen(frameWidth, frameHeight, releaseScreen);
     takeEvents();
     return true;
 }
@@ -633,26 +477,18 @@ void setSwitchOutCallback(void (*callback)())
 
 void closeDisplay()
 {
-    if (screen) {
-        screen->vtable = memoryVtable;
-        destroy_bitmap(screen);
-        screen = nullptr;
-    }
+    destroyFrameScreen();
     if (!display)
         return;
     if (connectionLost.load()) {
         // Nothing more can be said to a server that has gone: free our side only.
-        destroyImage();
+        destroyFrameImage(display, frame, false);
         display = nullptr;
     } else {
         XUngrabPointer(display, CurrentTime);
         XUngrabKeyboard(display, CurrentTime);
-        if (scaling) {
-            XRenderFreePicture(display, windowPicture);
-            XRenderFreePicture(display, framePicture);
-            XFreePixmap(display, framePixmap);
-        }
-        destroyImage();
+        freeScaledFrame(display, scaled);
+        destroyFrameImage(display, frame, true);
         XFreeGC(display, gc);
         XDestroyWindow(display, window);
         XFreeCursor(display, blankCursor);
@@ -661,8 +497,7 @@ void closeDisplay()
         display = nullptr;
     }
     scaling = false;
-    windowPicture = framePicture = 0;
-    framePixmap = 0;
+    scaled = ScaledFrame();
     placements.clear();
     window = 0;
     holdingGrab = false;

@@ -4,21 +4,17 @@
 // its end, and take nothing else from it (no input, no grab, no cursor).
 #include "platform/platform.h"
 #include "platform/visibility.h"
+#include "platform/x11_frame.h"
 
 #include <allegro.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <X11/extensions/Xrender.h>
 #include <signal.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -43,21 +39,13 @@ Visual* frameVisual = nullptr;
 constexpr int frameDepth = 24;
 bool frameIsWindowVisual = false;
 
-XImage* image = nullptr;
-XShmSegmentInfo shmSegment;
-bool usingShm = false;
+FrameImage frame;
 
 // The frame uploaded into a pixmap and scaled onto the window by the server.
 bool scaling = false;
-Pixmap framePixmap = 0;
-GC pixmapGc = nullptr;
-Picture framePicture = 0;
-Picture windowPicture = 0;
+ScaledFrame scaled;
 
 std::vector<std::string> captionLines;
-
-GFX_VTABLE screenVtable;
-GFX_VTABLE* memoryVtable = nullptr;
 
 std::atomic<bool> ended{false};
 std::atomic<bool> connectionLost{false};
@@ -124,38 +112,9 @@ bool withoutXError(Step step)
     return lastXError == 0 && !connectionLost.load();
 }
 
-int lowestBit(unsigned long mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        shift++;
-    }
-    return shift;
-}
-
-bool isByteMask(unsigned long mask)
-{
-    const int shift = lowestBit(mask);
-    return shift % 8 == 0 && shift <= 24 && mask == (0xfful << shift);
-}
-
-int bitsPerPixelOfDepth(int depth)
-{
-    int count = 0, bits = 0;
-    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
-        for (int i = 0; i < count; i++)
-            if (formats[i].depth == depth)
-                bits = formats[i].bits_per_pixel;
-        XFree(formats);
-    }
-    return bits;
-}
-
 bool isFrameLayout(const Visual* visual, int depth)
 {
-    return depth == frameDepth && visual->c_class == TrueColor && bitsPerPixelOfDepth(depth) == 32 &&
-           isByteMask(visual->red_mask) && isByteMask(visual->green_mask) && isByteMask(visual->blue_mask);
+    return depth == frameDepth && hasFrameLayout(display, visual, depth);
 }
 
 // The window's own visual when the frame can be written in it, else a 24-bit
@@ -178,137 +137,31 @@ bool chooseFrameVisual(int screenNumber, Visual* windowVisual, int windowDepth, 
     return true;
 }
 
-void setChannelShifts()
+bool attachSegment(XShmSegmentInfo* segment)
 {
-    _rgb_r_shift_32 = lowestBit(frameVisual->red_mask);
-    _rgb_g_shift_32 = lowestBit(frameVisual->green_mask);
-    _rgb_b_shift_32 = lowestBit(frameVisual->blue_mask);
-    _rgb_a_shift_32 = 48 - _rgb_r_shift_32 - _rgb_g_shift_32 - _rgb_b_shift_32;
-}
-
-bool createSharedImage()
-{
-    if (!XShmQueryExtension(display))
-        return false;
-    image = XShmCreateImage(display, frameVisual, frameDepth, ZPixmap, nullptr, &shmSegment, frameWidth,
-                            frameHeight);
-    if (!image)
-        return false;
-    shmSegment.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * frameHeight, IPC_CREAT | 0600);
-    if (shmSegment.shmid < 0) {
-        XDestroyImage(image);
-        image = nullptr;
-        return false;
-    }
-    shmSegment.shmaddr = image->data = static_cast<char*>(shmat(shmSegment.shmid, nullptr, 0));
-    shmSegment.readOnly = True;
-    const bool attached =
-        shmSegment.shmaddr != reinterpret_cast<char*>(-1) && withoutXError([] { XShmAttach(display, &shmSegment); });
-    shmctl(shmSegment.shmid, IPC_RMID, nullptr);
-    if (!attached) {
-        if (shmSegment.shmaddr != reinterpret_cast<char*>(-1))
-            shmdt(shmSegment.shmaddr);
-        image->data = nullptr;
-        XDestroyImage(image);
-        image = nullptr;
-        return false;
-    }
-    usingShm = true;
-    return true;
-}
-
-void createPlainImage()
-{
-    char* data = static_cast<char*>(std::calloc(size_t(frameWidth) * frameHeight, 4));
-    image = XCreateImage(display, frameVisual, frameDepth, ZPixmap, 0, data, frameWidth, frameHeight, 32, 0);
-    const uint16_t probe = 1;
-    image->byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
-}
-
-void destroyImage()
-{
-    if (!image)
-        return;
-    if (usingShm) {
-        if (alive())
-            XShmDetach(display, &shmSegment);
-        shmdt(shmSegment.shmaddr);
-        image->data = nullptr;
-    }
-    XDestroyImage(image);
-    image = nullptr;
-    usingShm = false;
+    return withoutXError([segment] { XShmAttach(display, segment); });
 }
 
 // The server scales the frame into the window with XRender, converting to the
 // window's own format on the way.
 bool startScaling(Visual* windowVisual)
 {
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRenderQueryExtension(display, &eventBase, &errorBase) || !XRenderQueryVersion(display, &major, &minor) ||
-        (major == 0 && minor < 10))
+    XRenderPictFormat* frameFormat = renderCanScale(display) ? XRenderFindVisualFormat(display, frameVisual) : nullptr;
+    XRenderPictFormat* windowFormat = frameFormat ? XRenderFindVisualFormat(display, windowVisual) : nullptr;
+    if (!windowFormat)
         return false;
-    XRenderPictFormat* frameFormat = XRenderFindVisualFormat(display, frameVisual);
-    XRenderPictFormat* windowFormat = XRenderFindVisualFormat(display, windowVisual);
-    if (!frameFormat || !windowFormat)
-        return false;
-    const bool made = withoutXError([frameFormat, windowFormat] {
-        framePixmap = XCreatePixmap(display, window, frameWidth, frameHeight, frameDepth);
-        pixmapGc = XCreateGC(display, framePixmap, 0, nullptr);
-        XRenderPictureAttributes attributes;
-        attributes.repeat = RepeatPad;
-        framePicture = XRenderCreatePicture(display, framePixmap, frameFormat, CPRepeat, &attributes);
-        XRenderSetPictureFilter(display, framePicture, FilterBilinear, nullptr, 0);
-        windowPicture = XRenderCreatePicture(display, window, windowFormat, 0, nullptr);
-    });
-    if (!made) {
-        if (windowPicture)
-            XRenderFreePicture(display, windowPicture);
-        if (framePicture)
-            XRenderFreePicture(display, framePicture);
-        if (pixmapGc)
-            XFreeGC(display, pixmapGc);
-        if (framePixmap)
-            XFreePixmap(display, framePixmap);
-        windowPicture = framePicture = 0;
-        pixmapGc = nullptr;
-        framePixmap = 0;
+    if (!withoutXError([frameFormat, windowFormat] {
+            createScaledFrame(display, window, frameFormat, windowFormat, frameDepth, frameWidth, frameHeight,
+                              scaled);
+        })) {
+        freeScaledFrame(display, scaled);
         return false;
     }
     scaling = true;
     return true;
 }
 
-struct Rect {
-    int x, y, w, h;
-};
-
-// The frame scaled to the window with its shape kept (never below one pixel),
-// centred; at its own size when the server cannot scale.
-Rect placement()
-{
-    int w = frameWidth, h = frameHeight;
-    if (scaling) {
-        if (int64_t(windowWidth) * frameHeight <= int64_t(windowHeight) * frameWidth) {
-            w = windowWidth;
-            h = int(int64_t(windowWidth) * frameHeight / frameWidth);
-        } else {
-            h = windowHeight;
-            w = int(int64_t(windowHeight) * frameWidth / frameHeight);
-        }
-        w = w < 1 ? 1 : w;
-        h = h < 1 ? 1 : h;
-    }
-    return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
-}
-
-void putImage(Drawable target, GC gc, int x, int y)
-{
-    if (usingShm)
-        XShmPutImage(display, target, gc, image, 0, 0, x, y, frameWidth, frameHeight, False);
-    else
-        XPutImage(display, target, gc, image, 0, 0, x, y, frameWidth, frameHeight);
-}
+using Rect = FrameRect;
 
 // The black bars: what of the window the frame leaves.
 void paintBars(const Rect& r)
@@ -322,7 +175,7 @@ void paintBars(const Rect& r)
             continue;
         if (scaling) {
             const XRenderColor black = {0, 0, 0, 0xffff};
-            XRenderFillRectangle(display, PictOpSrc, windowPicture, &black, bar.x, bar.y, unsigned(bar.w),
+            XRenderFillRectangle(display, PictOpSrc, scaled.target, &black, bar.x, bar.y, unsigned(bar.w),
                                  unsigned(bar.h));
         } else {
             XSetForeground(display, windowGc, 0);
@@ -383,20 +236,13 @@ void takeEvents()
 
 void showFrame()
 {
-    for (int y = 0; y < frameHeight; y++)
-        std::memcpy(image->data + size_t(y) * image->bytes_per_line, screen->line[y], size_t(frameWidth) * 4);
-    const Rect r = placement();
-    if (scaling) {
-        putImage(framePixmap, pixmapGc, 0, 0);
-        XTransform t = {{{XDoubleToFixed(double(frameWidth) / r.w), 0, 0},
-                         {0, XDoubleToFixed(double(frameHeight) / r.h), 0},
-                         {0, 0, XDoubleToFixed(1.0)}}};
-        XRenderSetPictureTransform(display, framePicture, &t);
-        XRenderComposite(display, PictOpSrc, framePicture, 0, windowPicture, 0, 0, 0, 0, r.x, r.y, unsigned(r.w),
-                         unsigned(r.h));
-    } else {
-        putImage(window, windowGc, r.x, r.y);
-    }
+    fillFrameImage(frame, screen);
+    // At its own size, centred, when the server cannot scale.
+    const Rect r = placeFrame({0, 0, windowWidth, windowHeight}, frameWidth, frameHeight, scaling);
+    if (scaling)
+        showScaledFrame(display, scaled, frame, r);
+    else
+        putFrameImage(display, window, windowGc, frame, r.x, r.y);
     paintBars(r);
     paintCaption();
     // The shared segment is ours again once the server has read it.
@@ -410,16 +256,6 @@ void releaseScreen(BITMAP*)
     takeEvents();
     if (!ended.load())
         showFrame();
-}
-
-void makeScreen()
-{
-    screen = create_bitmap_ex(32, frameWidth, frameHeight);
-    memoryVtable = screen->vtable;
-    screenVtable = *memoryVtable;
-    screenVtable.release = releaseScreen;
-    screen->vtable = &screenVtable;
-    clear_bitmap(screen);
 }
 
 Window createOwnWindow(int screenNumber, std::string& failure)
@@ -521,12 +357,11 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
     const long events = StructureNotifyMask | VisibilityChangeMask;
     if (!withoutXError([events] { XSelectInput(display, window, events); }))
         return failOpen(failure, "window " + windowName(uint32_t(window)) + " went away");
-    setChannelShifts();
+    setChannelShifts(frameVisual);
     windowGc = XCreateGC(display, window, 0, nullptr);
     whitePixel = frameIsWindowVisual ? frameVisual->red_mask | frameVisual->green_mask | frameVisual->blue_mask
                                      : WhitePixel(display, screenNumber);
-    if (!createSharedImage())
-        createPlainImage();
+    createFrameImage(display, frameVisual, frameDepth, frameWidth, frameHeight, attachSegment, frame);
     if (!startScaling(attributes.visual) && !frameIsWindowVisual)
         return failOpen(failure, "the window's visual needs XRender, which the X display lacks");
     if (ownWindow) {
@@ -534,7 +369,7 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
         XSync(display, False);
     }
     watchVisibility(display, window, ownWindow || attributes.map_state == IsViewable, takeEvents, runEnded);
-    makeScreen();
+    makeFrameScreen(frameWidth, frameHeight, releaseScreen);
     return true;
 }
 
@@ -552,21 +387,12 @@ void setWindowCaption(const std::string& text)
 void closeWindowDisplay()
 {
     stopWatchingVisibility();
-    if (screen) {
-        screen->vtable = memoryVtable;
-        destroy_bitmap(screen);
-        screen = nullptr;
-    }
+    destroyFrameScreen();
     if (display) {
         if (alive()) {
             // The window may have gone already: whatever fails here is ours to ignore.
-            if (scaling) {
-                XRenderFreePicture(display, windowPicture);
-                XRenderFreePicture(display, framePicture);
-                XFreeGC(display, pixmapGc);
-                XFreePixmap(display, framePixmap);
-            }
-            destroyImage();
+            freeScaledFrame(display, scaled);
+            destroyFrameImage(display, frame, true);
             if (windowGc)
                 XFreeGC(display, windowGc);
             if (ownWindow && window)
@@ -576,7 +402,7 @@ void closeWindowDisplay()
             XSync(display, False);
             XCloseDisplay(display);
         } else {
-            destroyImage();
+            destroyFrameImage(display, frame, false);
         }
     }
     display = nullptr;
@@ -584,10 +410,8 @@ void closeWindowDisplay()
     ownWindow = false;
     ownColormap = 0;
     windowGc = nullptr;
-    pixmapGc = nullptr;
     scaling = false;
-    windowPicture = framePicture = 0;
-    framePixmap = 0;
+    scaled = ScaledFrame();
     frameVisual = nullptr;
     captionLines.clear();
 }
