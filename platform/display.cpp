@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include "platform/focus.h"
+#include "platform/x11_connection.h"
 #include "platform/x11_frame.h"
 
 #include <allegro.h>
@@ -14,10 +15,8 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>
-#include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -54,9 +53,6 @@ bool holdingGrab = false;  // our keyboard grab succeeded
 bool keyWaiting = false;
 bool leftShift = false;
 bool rightShift = false;
-int lastXError = 0;
-
-std::atomic<bool> connectionLost{false};
 std::atomic<bool> switchedOut{false};
 std::atomic<void (*)()> switchOutCallback{nullptr};
 
@@ -75,40 +71,9 @@ void onSignal(int)
     switchOut();
 }
 
-int onXError(Display*, XErrorEvent* error)
-{
-    lastXError = error->error_code;
-    return 0;
-}
-
-int onIOError(Display*)
-{
-    connectionLost.store(true);
-    switchOut();
-    return 0;
-}
-
-// Returning instead of exiting leaves the run to end after its pass.
-void onIOErrorExit(Display*, void*)
-{
-    connectionLost.store(true);
-    switchOut();
-}
-
 bool alive()
 {
-    return display && !connectionLost.load();
-}
-
-// Runs `step` and reports whether the server raised an error for it.
-template <typename Step>
-bool withoutXError(Step step)
-{
-    XSync(display, False);
-    lastXError = 0;
-    step();
-    XSync(display, False);
-    return lastXError == 0 && !connectionLost.load();
+    return display && connectionAlive();
 }
 
 // A 24-bit true-colour visual whose pixels take 32 bits, channels on byte bounds.
@@ -154,7 +119,7 @@ std::vector<Rect> monitors(Window root)
 
 bool attachSegment(XShmSegmentInfo* segment)
 {
-    return withoutXError([segment] { XShmAttach(display, segment); });
+    return withoutXError(display, [segment] { XShmAttach(display, segment); });
 }
 
 // The first driver: the server scales with XRender, so this process pays only
@@ -164,7 +129,7 @@ bool startScaling()
     XRenderPictFormat* format = renderCanScale(display) ? XRenderFindVisualFormat(display, visual) : nullptr;
     if (!format)
         return false;
-    if (!withoutXError([format] {
+    if (!withoutXError(display, [format] {
             createScaledFrame(display, window, format, format, depth, frameWidth, frameHeight, scaled);
         })) {
         freeScaledFrame(display, scaled);
@@ -429,20 +394,12 @@ bool openDisplay(int width, int height, std::string& failure)
 {
     frameWidth = width;
     frameHeight = height;
-    connectionLost.store(false);
     switchedOut.store(false);
     hadFocus = false;
     holdingGrab = false;
-    display = XOpenDisplay(nullptr);
-    if (!display) {
-        const char* name = std::getenv("DISPLAY");
-        failure = name && *name ? std::string("cannot open the X display \"") + name + "\""
-                                : std::string("no X display (DISPLAY is not set)");
+    display = openXConnection("", switchOut, nullptr, failure);
+    if (!display)
         return false;
-    }
-    XSetErrorHandler(onXError);
-    XSetIOErrorHandler(onIOError);
-    XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);
     if (!chooseVisual(failure)) {
         XCloseDisplay(display);
         display = nullptr;
@@ -465,12 +422,7 @@ bool openDisplay(int width, int height, std::string& failure)
 void setSwitchOutCallback(void (*callback)())
 {
     switchOutCallback.store(callback);
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    catchEndingSignals(onSignal);
     if (switchedOut.load() && callback)
         callback();
 }
@@ -480,7 +432,7 @@ void closeDisplay()
     destroyFrameScreen();
     if (!display)
         return;
-    if (connectionLost.load()) {
+    if (!connectionAlive()) {
         // Nothing more can be said to a server that has gone: free our side only.
         destroyFrameImage(display, frame, false);
         display = nullptr;

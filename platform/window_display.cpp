@@ -4,6 +4,7 @@
 // its end, and take nothing else from it (no input, no grab, no cursor).
 #include "platform/platform.h"
 #include "platform/visibility.h"
+#include "platform/x11_connection.h"
 #include "platform/x11_frame.h"
 
 #include <allegro.h>
@@ -11,10 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -48,9 +46,7 @@ ScaledFrame scaled;
 std::vector<std::string> captionLines;
 
 std::atomic<bool> ended{false};
-std::atomic<bool> connectionLost{false};
 std::atomic<void (*)()> endCallback{nullptr};
-int lastXError = 0;
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<void (*)()>::is_always_lock_free,
               "the end notice runs in signal handlers");
@@ -70,46 +66,21 @@ void onSignal(int)
 
 // A window destroyed under us makes the requests of a frame in flight fail:
 // that is the end of the run, never a message.
-int onXError(Display*, XErrorEvent* error)
+void onXError(const XErrorEvent& error)
 {
-    lastXError = error->error_code;
-    if (error->resourceid == window &&
-        (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch))
+    if (error.resourceid == window &&
+        (error.error_code == BadWindow || error.error_code == BadDrawable || error.error_code == BadMatch))
         endRun();
-    return 0;
-}
-
-int onIOError(Display*)
-{
-    connectionLost.store(true);
-    endRun();
-    return 0;
-}
-
-void onIOErrorExit(Display*, void*)
-{
-    connectionLost.store(true);
-    endRun();
 }
 
 bool alive()
 {
-    return display && !connectionLost.load();
+    return display && connectionAlive();
 }
 
 bool runEnded()
 {
     return ended.load();
-}
-
-template <typename Step>
-bool withoutXError(Step step)
-{
-    XSync(display, False);
-    lastXError = 0;
-    step();
-    XSync(display, False);
-    return lastXError == 0 && !connectionLost.load();
 }
 
 bool isFrameLayout(const Visual* visual, int depth)
@@ -139,7 +110,7 @@ bool chooseFrameVisual(int screenNumber, Visual* windowVisual, int windowDepth, 
 
 bool attachSegment(XShmSegmentInfo* segment)
 {
-    return withoutXError([segment] { XShmAttach(display, segment); });
+    return withoutXError(display, [segment] { XShmAttach(display, segment); });
 }
 
 // The server scales the frame into the window with XRender, converting to the
@@ -150,7 +121,7 @@ bool startScaling(Visual* windowVisual)
     XRenderPictFormat* windowFormat = frameFormat ? XRenderFindVisualFormat(display, windowVisual) : nullptr;
     if (!windowFormat)
         return false;
-    if (!withoutXError([frameFormat, windowFormat] {
+    if (!withoutXError(display, [frameFormat, windowFormat] {
             createScaledFrame(display, window, frameFormat, windowFormat, frameDepth, frameWidth, frameHeight,
                               scaled);
         })) {
@@ -301,27 +272,12 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
     frameWidth = width;
     frameHeight = height;
     ended.store(false);
-    connectionLost.store(false);
     endCallback.store(onEnd);
-
     // Signals first: the daemon may end us at any moment from here on.
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-
-    display = XOpenDisplay(target.displayName.empty() ? nullptr : target.displayName.c_str());
-    if (!display) {
-        const char* name = target.displayName.empty() ? std::getenv("DISPLAY") : target.displayName.c_str();
-        failure = name && *name ? std::string("cannot open the X display \"") + name + "\""
-                                : std::string("no X display (DISPLAY is not set)");
+    catchEndingSignals(onSignal);
+    display = openXConnection(target.displayName, endRun, onXError, failure);
+    if (!display)
         return false;
-    }
-    XSetErrorHandler(onXError);
-    XSetIOErrorHandler(onIOError);
-    XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);
 
     const int defaultScreen = DefaultScreen(display);
     switch (target.kind) {
@@ -340,10 +296,9 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
     }
 
     XWindowAttributes attributes;
-    if (window == 0 || !withoutXError([&] {
-            if (!XGetWindowAttributes(display, window, &attributes))
-                lastXError = BadWindow;
-        }))
+    bool described = false;
+    const auto describe = [&] { described = XGetWindowAttributes(display, window, &attributes) != 0; };
+    if (window == 0 || !withoutXError(display, describe) || !described)
         return failOpen(failure, "there is no window " + windowName(uint32_t(window)) + " on the X display");
     if (attributes.c_class == InputOnly)
         return failOpen(failure, "window " + windowName(uint32_t(window)) + " cannot be drawn on (input only)");
@@ -355,7 +310,7 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
 
     // Our own mask on someone else's window: theirs stays as it is.
     const long events = StructureNotifyMask | VisibilityChangeMask;
-    if (!withoutXError([events] { XSelectInput(display, window, events); }))
+    if (!withoutXError(display, [events] { XSelectInput(display, window, events); }))
         return failOpen(failure, "window " + windowName(uint32_t(window)) + " went away");
     setChannelShifts(frameVisual);
     windowGc = XCreateGC(display, window, 0, nullptr);
