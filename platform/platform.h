@@ -1,7 +1,8 @@
-// The operating-system layer of the full-screen run, on X11: the single-instance
-// lock, the full-screen display with its input, the switch-out notice and the
-// tick timer. Everything here is called from the main thread unless it says
-// otherwise; no other folder includes an OS or X11 header.
+// The operating-system layer of the runs, on X11: the single-instance lock, the
+// full-screen display with its input, the switch-out notice, the tick timer, and
+// the display mode's window with the test of whether anything can be seen.
+// Everything here is called from the main thread unless it says otherwise; no
+// other folder includes an OS or X11 header.
 #pragma once
 
 #include <atomic>
