@@ -376,6 +376,18 @@ TEST_P(HiddenTest, SleepsUntilItCanBeSeenAgain)
     EXPECT_FALSE(run.finished()) << run.errors();
 }
 
+TEST_F(WindowRunTest, DestroyedWhileAsleepEndsWithinASecond)
+{
+    const std::string window = otherWindow({0, 0, 400, 300});
+    BackgroundRun& run = start("--root --window-id " + window);
+    ASSERT_TRUE(becomesPainted({100, 10, 290, 280}));
+    ASSERT_EQ(server->run("xdotool windowunmap " + window), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(server->run("xdotool windowkill " + window), 0);
+    EXPECT_EQ(run.exitStatus(1.0), 0);
+    EXPECT_EQ(run.errors(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ways, HiddenTest,
     testing::Values(HiddenCase{"Unmapped", "xdotool windowunmap {W}", "xdotool windowmap {W}"},
