@@ -3,6 +3,7 @@
 // uncovered), the frame scaled on the server, the input taken from the window's
 // events, and the switch-out notice.
 #include "platform/platform.h"
+#include "platform/x11.h"
 
 #include <allegro.h>
 
@@ -120,60 +121,6 @@ bool withoutXError(Step step)
     return lastXError == 0 && !connectionLost.load();
 }
 
-int lowestBit(unsigned long mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        shift++;
-    }
-    return shift;
-}
-
-bool isByteMask(unsigned long mask)
-{
-    const int shift = lowestBit(mask);
-    return shift % 8 == 0 && shift <= 24 && mask == (0xfful << shift);
-}
-
-// A 24-bit true-colour visual whose pixels take 32 bits, channels on byte bounds.
-bool chooseVisual(std::string& failure)
-{
-    const int screenNumber = DefaultScreen(display);
-    XVisualInfo info;
-    if (!XMatchVisualInfo(display, screenNumber, 24, TrueColor, &info)) {
-        failure = "no 24-bit true-colour visual on the X display";
-        return false;
-    }
-    if (DefaultDepth(display, screenNumber) == 24 && DefaultVisual(display, screenNumber)->c_class == TrueColor)
-        info.visual = DefaultVisual(display, screenNumber);
-    int count = 0;
-    int bitsPerPixel = 0;
-    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
-        for (int i = 0; i < count; i++)
-            if (formats[i].depth == 24)
-                bitsPerPixel = formats[i].bits_per_pixel;
-        XFree(formats);
-    }
-    if (bitsPerPixel != 32 || !isByteMask(info.visual->red_mask) || !isByteMask(info.visual->green_mask) ||
-        !isByteMask(info.visual->blue_mask)) {
-        failure = "the X display has no 32-bit pixel layout";
-        return false;
-    }
-    visual = info.visual;
-    depth = 24;
-    return true;
-}
-
-void setChannelShifts()
-{
-    _rgb_r_shift_32 = lowestBit(visual->red_mask);
-    _rgb_g_shift_32 = lowestBit(visual->green_mask);
-    _rgb_b_shift_32 = lowestBit(visual->blue_mask);
-    // Alpha takes the byte the colour channels leave free.
-    _rgb_a_shift_32 = 48 - _rgb_r_shift_32 - _rgb_g_shift_32 - _rgb_b_shift_32;
-}
-
 std::vector<Rect> monitors(Window root)
 {
     std::vector<Rect> found;
@@ -245,11 +192,9 @@ bool createSharedImage()
 
 void createPlainImage()
 {
+    // XDestroyImage frees the pixels with the image.
     char* data = static_cast<char*>(std::calloc(size_t(frameWidth) * frameHeight, 4));
-    image = XCreateImage(display, visual, depth, ZPixmap, 0, data, frameWidth, frameHeight, 32, 0);
-    // Our pixels are in host order; Xlib swaps them for a server of the other order.
-    const uint16_t probe = 1;
-    image->byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
+    image = createImageOver(display, visual, data, frameWidth, frameHeight);
 }
 
 void destroyImage()
@@ -572,22 +517,20 @@ bool openDisplay(std::string& failure)
     connectionLost.store(false);
     switchedOut.store(false);
     hadFocus = false;
-    display = XOpenDisplay(nullptr);
-    if (!display) {
-        const char* name = std::getenv("DISPLAY");
-        failure = name && *name ? std::string("cannot open the X display \"") + name + "\""
-                                : std::string("no X display (DISPLAY is not set)");
+    display = openXDisplay(failure);
+    if (!display)
         return false;
-    }
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onIOError);
     XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);
-    if (!chooseVisual(failure)) {
+    visual = chooseFrameVisual(display, failure);
+    if (!visual) {
         XCloseDisplay(display);
         display = nullptr;
         return false;
     }
-    setChannelShifts();
+    depth = 24;
+    setChannelShifts(visual);
     createWindow();
     if (!createSharedImage())
         createPlainImage();

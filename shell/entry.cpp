@@ -1,6 +1,9 @@
+// The command line and the hand-over to the mode it names.
 #include "shell/entry.h"
 
 #include "engine/run.h"
+#include "shell/dialog.h"
+#include "shell/preview.h"
 #include "shell/settings.h"
 
 #include <cctype>
@@ -51,12 +54,20 @@ int runEntry(const std::string& line)
 {
     const CommandLine command = parseCommandLine(line);
     loadSettings();
+    // X has no active window of the calling thread: without a parent on the
+    // command line the dialog and the message stand alone.
+    const uint32_t parent = command.hasParent ? command.parentWindow : 0;
     switch (command.mode) {
+    case 'a':
+        return runPasswordMessage(parent);
+    case 'c':
+        loadSettings();
+        return runConfigDialog(parent);
+    case 'p':
+        return runPreview(parent);
     case 's':
         return runFullScreen();
     default:
-        // The password, configuration and preview modes are not here yet; they
-        // end like an unknown mode.
         return 0;
     }
 }
