@@ -5,29 +5,13 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-work="$(mktemp -d)"
-xvfb_pid=""
-dialog_pid=""
-cleanup() {
-    [ -n "$dialog_pid" ] && kill "$dialog_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# -displayfd: Xvfb picks a free display number and writes it once it listens.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    grep -q . "$work/display" 2>/dev/null && break
-    sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$root/tools/xvfb.sh"
+start_xvfb 1024x768x24
 
 # A fresh account: the defaults. GTK stays off the session and accessibility buses.
 HOME="$work" XDG_CONFIG_HOME="$work/config" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
     "$root/build/marbleflow" /c &
-dialog_pid=$!
+run_pid=$!
 window=""
 for _ in $(seq 100); do
     window="$(xdotool search --onlyvisible --name '^Marbleflow Screensaver$' 2>/dev/null | head -n1 || true)"
@@ -43,6 +27,6 @@ xdotool windowfocus --sync "$window"
 sleep 0.5
 import -window "$window" -depth 8 -define png:compression-level=9 "$root/docs/dialog.png"
 xdotool key Escape
-wait "$dialog_pid" || true
-dialog_pid=""
+wait "$run_pid" || true
+run_pid=""
 echo "wrote $root/docs/dialog.png"

@@ -43,16 +43,8 @@ protected:
         server.reset();
     }
 
-    // What a command on the server prints ("" when it fails).
-    std::string output(const std::string& command) const
-    {
-        const std::string file = home.file("output");
-        if (server->run(command + " >'" + file + "' 2>/dev/null") != 0)
-            return "";
-        return readFile(file);
-    }
-    // The visible windows of the run, one id a line.
-    std::string windows() const { return output("xdotool search --onlyvisible --pid " + std::to_string(run->pid())); }
+        // The visible windows of the run, one id a line.
+    std::string windows() const { return server->output("xdotool search --onlyvisible --pid " + std::to_string(run->pid())); }
     static int lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
 
     // Starts the program with `arguments` and waits for its window, which it
@@ -62,7 +54,7 @@ protected:
         run = std::make_unique<BackgroundRun>(home, "run", server->display(), arguments, setUp);
         std::string id;
         EXPECT_TRUE(waitUntil(10, [&] {
-            id = output("xdotool search --onlyvisible --name '" + std::string(title) + "'");
+            id = server->output("xdotool search --onlyvisible --name '" + std::string(title) + "'");
             return !id.empty() || run->finished();
         }));
         EXPECT_FALSE(run->finished()) << run->errors();
@@ -252,15 +244,11 @@ TEST_P(ParentWindowTest, NamedParentHoldsTheWindowAboveIt)
 {
     std::string parent = "123456789";
     if (GetParam().realParent) {
-        ASSERT_EQ(server->run("xmessage -name marbleflowparent -geometry 300x200+0+0 parent >/dev/null 2>&1 &"), 0);
-        ASSERT_TRUE(waitUntil(10, [&] {
-            parent = output("xdotool search --onlyvisible --classname marbleflowparent");
-            return !parent.empty();
-        }));
-        parent = parent.substr(0, parent.find('\n'));
+        parent = server->showOtherWindow("300x200+0+0");
+        ASSERT_FALSE(parent.empty());
     }
     const std::string window = open(std::string(GetParam().mode) + ":" + parent);
-    const std::string transient = output("xprop -id " + window + " WM_TRANSIENT_FOR");
+    const std::string transient = server->output("xprop -id " + window + " WM_TRANSIENT_FOR");
     if (GetParam().realParent) {
         char hex[32];
         std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(parent));
@@ -281,7 +269,7 @@ class PasswordMessageTest : public DialogTest, public testing::WithParamInterfac
 TEST_P(PasswordMessageTest, ClosesWithExitZero)
 {
     const std::string window = open("/a");
-    EXPECT_EQ(output("xdotool getwindowname " + window), "Marbleflow Screensaver\n");
+    EXPECT_EQ(server->output("xdotool getwindowname " + window), "Marbleflow Screensaver\n");
     keys(GetParam());
     expectExitZero();
     EXPECT_FALSE(std::filesystem::exists(settingsFile()));

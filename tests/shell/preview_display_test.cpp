@@ -27,31 +27,10 @@ protected:
         server.reset();
     }
 
-    std::string output(const std::string& command) const
-    {
-        const std::string file = home.file("output");
-        if (server->run(command + " >'" + file + "' 2>/dev/null") != 0)
-            return "";
-        return readFile(file);
-    }
-    // A parent window of another client, 152 x 112 at (40, 30), red where
-    // nothing covers it; returns its id.
-    std::string makeParent()
-    {
-        EXPECT_EQ(server->run("xmessage -name marbleflowparent -bg red -fg red -geometry 152x112+40+30 "
-                              "' ' >/dev/null 2>&1 &"),
-                  0);
-        std::string id;
-        EXPECT_TRUE(waitUntil(10, [&] {
-            id = output("xdotool search --onlyvisible --classname marbleflowparent");
-            return !id.empty();
-        }));
-        return id.substr(0, id.find('\n'));
-    }
     // The direct children of `window`, as xwininfo lists them.
     std::vector<std::string> children(const std::string& window) const
     {
-        std::istringstream lines(output("xwininfo -children -id " + window));
+        std::istringstream lines(server->output("xwininfo -children -id " + window));
         std::vector<std::string> found;
         for (std::string line; std::getline(lines, line);) {
             const size_t at = line.find("0x");
@@ -63,7 +42,7 @@ protected:
     }
     Geometry geometry(const std::string& window) const
     {
-        std::istringstream lines(output("xwininfo -id " + window));
+        std::istringstream lines(server->output("xwininfo -id " + window));
         Geometry g;
         for (std::string line; std::getline(lines, line);) {
             std::sscanf(line.c_str(), " Width: %d", &g.width);
@@ -93,7 +72,7 @@ protected:
 
 TEST_F(PreviewTest, BlackPaneCoversItsParentFollowsItsSizeAndEndsWithIt)
 {
-    const std::string parent = makeParent();
+    const std::string parent = server->showOtherWindow("152x112+40+30");
     ASSERT_FALSE(parent.empty());
     const std::vector<std::string> before = children(parent);
     run = std::make_unique<BackgroundRun>(home, "preview", server->display(), "/p " + std::to_string(std::stoul(parent, nullptr, 0)));
