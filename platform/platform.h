@@ -80,8 +80,9 @@ bool openPreview(uint32_t parent, int& width, int& height, std::string& failure)
 // freed afterwards. Call after openPreview, whenever the frame changes.
 void setPreviewFrame(const uint32_t* pixels, int width, int height);
 
-// Shows the frame last handed over at the pane's top left corner. One request
-// to the server: the pixels are not sent again.
+// Shows the frame last handed over at the pane's top left corner, when it is
+// new or the pane was uncovered since it was last shown; otherwise the pane
+// still shows it and nothing is sent. One request: the pixels are not sent again.
 void showPreviewFrame();
 
 // Waits for what happens next to the pane: the parent's new size (reported in

@@ -28,6 +28,8 @@ int frameHeight = 0;
 int paneWidth = 0;
 int paneHeight = 0;
 bool paneGone = false;
+// The frame has changed, or the pane was uncovered, since it was last shown.
+bool needsShowing = false;
 Clock::time_point due;
 
 std::atomic<bool> connectionLost{false};
@@ -73,6 +75,9 @@ bool takeEvent(const XEvent& event, bool& resized)
             resized = true;
         }
         return false;
+    case Expose:
+        needsShowing = true;
+        return false;
     case DestroyNotify:
         if (event.xdestroywindow.window == pane)
             paneGone = true;
@@ -96,6 +101,7 @@ bool openPreview(uint32_t parent, int& width, int& height, std::string& failure)
 {
     connectionLost.store(false);
     paneGone = false;
+    needsShowing = false;
     display = openXDisplay(failure);
     if (!display)
         return false;
@@ -119,7 +125,7 @@ bool openPreview(uint32_t parent, int& width, int& height, std::string& failure)
     attributes.background_pixel = 0;  // black in every true-colour layout
     attributes.border_pixel = 0;
     attributes.colormap = colormap;
-    attributes.event_mask = StructureNotifyMask;
+    attributes.event_mask = StructureNotifyMask | ExposureMask;
     pane = XCreateWindow(display, parentWindow, 0, 0, unsigned(paneWidth), unsigned(paneHeight), 0, 24, InputOutput,
                          visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
     XMapWindow(display, pane);
@@ -155,14 +161,18 @@ void setPreviewFrame(const uint32_t* pixels, int width, int height)
         return;
     XPutImage(display, frame, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
     destroyImageOver(image);
+    needsShowing = true;
 }
 
 void showPreviewFrame()
 {
-    if (!alive() || paneGone || !frame)
+    // The server keeps what was shown: the same pixels again would cost it a
+    // copy of the whole pane 66 times a second for nothing.
+    if (!alive() || paneGone || !frame || !needsShowing)
         return;
     XCopyArea(display, frame, pane, gc, 0, 0, unsigned(frameWidth), unsigned(frameHeight), 0, 0);
     XFlush(display);
+    needsShowing = false;
 }
 
 PreviewEvent waitForPreview(int periodMs, int& width, int& height)
