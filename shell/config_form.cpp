@@ -3,6 +3,7 @@
 #include "shell/config_form.h"
 
 #include "shell/settings.h"
+#include "state/options.h"
 
 #include <glib.h>
 

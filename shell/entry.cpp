@@ -5,6 +5,7 @@
 #include "shell/dialog.h"
 #include "shell/preview.h"
 #include "shell/settings.h"
+#include "state/options.h"
 
 #include <cctype>
 
@@ -54,6 +55,8 @@ int runEntry(const std::string& line)
 {
     const CommandLine command = parseCommandLine(line);
     loadSettings();
+    // The run reads the stored choices again at every image reload.
+    optionsReloadHook = loadSettings;
     // X has no active window of the calling thread: without a parent on the
     // command line the dialog and the message stand alone.
     const uint32_t parent = command.hasParent ? command.parentWindow : 0;

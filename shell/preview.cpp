@@ -1,9 +1,9 @@
 // The preview pane: canvas, pixel table and the platform's child window.
 #include "shell/preview.h"
 
-#include "engine/engine.h"
-#include "engine/present.h"
+#include "palettes/pixel_table.h"
 #include "platform/platform.h"
+#include "state/canvas.h"
 
 #include <allegro.h>
 

@@ -1,5 +1,6 @@
 #include "shell/config_form.h"
 #include "shell/settings.h"
+#include "state/options.h"
 #include "tests/support/engine_fixture.h"
 
 #include <cstdint>
