@@ -42,6 +42,23 @@ TEST_F(ConfigFormTest, FreshAccountShowsNoneAndTheFirstFourBoxes)
         EXPECT_EQ(form.boxes[i], expected[i]) << configBoxLabel(i);
 }
 
+TEST_F(ConfigFormTest, UnreadableSettingsShowTheDefaults)
+{
+    const std::string file = settingsFilePath();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    for (const char* text : {"\x01\x02 no group at all\n", "[Marbleflow Screensaver]\nImage Path=\xff\xfe\n"}) {
+        std::ofstream(file) << text;
+        for (int32_t* field : optionFields)
+            *field = 0;
+        loadSettings();
+        const ConfigForm form = formFromSettings();
+        EXPECT_EQ(form.path, "None");
+        const bool expected[configBoxCount] = {true, true, true, true, false, false};
+        for (int i = 0; i < configBoxCount; i++)
+            EXPECT_EQ(form.boxes[i], expected[i]) << configBoxLabel(i);
+    }
+}
+
 TEST_F(ConfigFormTest, EachBoxShowsItsOwnOption)
 {
     for (int box = 0; box < configBoxCount; box++) {
@@ -210,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ChooserCase{"chosenWithBlanks", "None", "/home/me/my picture.gif", "/home/me/my picture.gif",
                                 false},
                     ChooserCase{"notUtf8", "/home/me/old.png", "/home/me/caf\xe9.png", "/home/me/old.png", true}),
-    [](const testing::TestParamInfo<ChooserCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ChooserCase>& c) { return std::string(c.param.name); });
 
 struct FilterCase {
     const char* name;

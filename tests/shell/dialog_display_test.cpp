@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeavingWithoutOkTest,
                          testing::Values(LeaveCase{"Escape", " Escape", false},
                                          LeaveCase{"Cancel", repeat("Tab", tabsToCancel) + " Return", false},
                                          LeaveCase{"Destroyed", "", true}),
-                         [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LeaveCase>& c) { return std::string(c.param.name); });
 
 TEST_F(DialogTest, CancellingTheFileChooserLeavesThePath)
 {
