@@ -134,6 +134,16 @@ TEST_F(DialogTest, FreshAccountShowsNoneAndTheDefaultBoxes)
     EXPECT_EQ(stored(), storedValues("None", "111100"));
 }
 
+TEST_F(DialogTest, WindowCarriesTheProgramIcon)
+{
+    const std::string window = open("/c");
+    const std::string icons = server->output("xprop -len 1000000 -id " + window + " _NET_WM_ICON");
+    for (const char* size : {"Icon (16 x 16)", "Icon (32 x 32)", "Icon (48 x 48)", "Icon (256 x 256)"})
+        EXPECT_NE(icons.find(size), std::string::npos) << size;
+    keys(" Escape");
+    EXPECT_EQ(run->exitStatus(), 0);
+}
+
 TEST_F(DialogTest, TypedPathIsStored)
 {
     open("/c");
