@@ -32,22 +32,17 @@ TEST_F(ConfigFormTest, BoxesInTheDialogsOrderWithTheirTexts)
     EXPECT_STREQ(configBoxLabel(configBoxCount), "");
 }
 
-TEST_F(ConfigFormTest, FreshAccountShowsNoneAndTheFirstFourBoxes)
-{
-    loadSettings();
-    const ConfigForm form = formFromSettings();
-    EXPECT_EQ(form.path, "None");
-    const bool expected[configBoxCount] = {true, true, true, true, false, false};
-    for (int i = 0; i < configBoxCount; i++)
-        EXPECT_EQ(form.boxes[i], expected[i]) << configBoxLabel(i);
-}
-
-TEST_F(ConfigFormTest, UnreadableSettingsShowTheDefaults)
+// A fresh account, a garbled file and a path that is not UTF-8 all show
+// "None" and the first four boxes.
+TEST_F(ConfigFormTest, FreshOrUnreadableSettingsShowTheDefaults)
 {
     const std::string file = settingsFilePath();
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    for (const char* text : {"\x01\x02 no group at all\n", "[Marbleflow Screensaver]\nImage Path=\xff\xfe\n"}) {
-        std::ofstream(file) << text;
+    for (const char* text :
+         {static_cast<const char*>(nullptr), "\x01\x02 no group at all\n", "[Marbleflow Screensaver]\nImage Path=\xff\xfe\n"}) {
+        if (text) {
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            std::ofstream(file) << text;
+        }
         for (int32_t* field : optionFields)
             *field = 0;
         loadSettings();
@@ -55,7 +50,7 @@ TEST_F(ConfigFormTest, UnreadableSettingsShowTheDefaults)
         EXPECT_EQ(form.path, "None");
         const bool expected[configBoxCount] = {true, true, true, true, false, false};
         for (int i = 0; i < configBoxCount; i++)
-            EXPECT_EQ(form.boxes[i], expected[i]) << configBoxLabel(i);
+            EXPECT_EQ(form.boxes[i], expected[i]) << configBoxLabel(i) << (text ? text : " (no file)");
     }
 }
 
