@@ -91,6 +91,14 @@ GtkWidget* responseButton(GtkWidget* dialog, const char* text, int response)
     return button;
 }
 
+// Enter on a box is OK, as on the path field; GTK would toggle the box.
+gboolean enterIsOk(GtkWidget* box, GdkEventKey* event, gpointer)
+{
+    if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
+        return FALSE;
+    return gtk_window_activate_default(GTK_WINDOW(gtk_widget_get_toplevel(box)));
+}
+
 GtkWidget* leftLabel(const char* text, GtkSizeGroup* group)
 {
     GtkWidget* label = gtk_label_new(text);
@@ -140,6 +148,7 @@ ConfigWidgets buildConfigDialog()
         w.boxes[i] = gtk_check_button_new();
         // The label beside it names the box for a screen reader.
         atk_object_set_name(gtk_widget_get_accessible(w.boxes[i]), configBoxLabel(i));
+        g_signal_connect(w.boxes[i], "key-press-event", G_CALLBACK(enterIsOk), nullptr);
         gtk_grid_attach(GTK_GRID(options), w.boxes[i], 1, i, 1, 1);
     }
     g_object_unref(labels);  // the labels hold it now

@@ -163,6 +163,14 @@ TEST_F(DialogTest, EveryBoxToggledOnceStoresTheOtherValue)
     EXPECT_EQ(stored(), storedValues("None", "000011"));
 }
 
+TEST_F(DialogTest, EnterOnABoxIsOk)
+{
+    open("/c");
+    keys(repeat("Tab", tabsToFirstBox + 5) + " space Return");
+    expectExitZero();
+    EXPECT_EQ(stored(), storedValues("None", "111101"));
+}
+
 class BoxToggledTwiceTest : public DialogTest, public testing::WithParamInterface<int> {};
 
 TEST_P(BoxToggledTwiceTest, StoresTheValueItHad)
