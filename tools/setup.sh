@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Marbleflow needs to build and run (Debian 12, as root or
 # through sudo), then builds it into build/. Sourced by the other scripts; with
-# MARBLEFLOW_WITH_TESTS=1 (run-tests.sh) it also installs what only the tests
-# need and builds the tests.
+# MARBLEFLOW_TEST_PACKAGES=1 (run-tests.sh) it also installs what only the
+# tests need and builds the tests.
 set -euo pipefail
 
 MARBLEFLOW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,16 +13,19 @@ PACKAGES=(
     libx11-dev libxext-dev libxrender-dev libxrandr-dev libgtk-3-dev
     xvfb xauth xdotool x11-utils imagemagick
 )
-# Only for the tests: GoogleTest and the encoders the image tests make files
-# with. (x11-utils above also gives the display tests xmessage, xwininfo and xprop.)
-TEST_PACKAGES=(libgtest-dev gifsicle libjpeg-turbo-progs)
-WITH_TESTS="${MARBLEFLOW_WITH_TESTS:-0}"
-[ "$WITH_TESTS" = 1 ] && PACKAGES+=("${TEST_PACKAGES[@]}")
+# Only for the tests: GoogleTest, the encoders the image tests make files with,
+# and a headless Wayland desktop for the tests labelled "wayland" (x11-utils
+# above also gives the display tests xmessage, xwininfo and xprop). The
+# screensaver itself never needs them.
+TEST_PACKAGES=(libgtest-dev gifsicle libjpeg-turbo-progs sway xwayland swayidle wayvnc grim)
+WITH_TESTS="${MARBLEFLOW_TEST_PACKAGES:-0}"
 # Only for the image loaders' fuzz build (see README), not installed here: clang libclang-rt-14-dev
 
 install_missing_packages() {
+    local wanted=("${PACKAGES[@]}")
+    [ "$WITH_TESTS" = 1 ] && wanted+=("${TEST_PACKAGES[@]}")
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
