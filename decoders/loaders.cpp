@@ -1,3 +1,4 @@
+// Loader registration, the picture size limit, the reason of a refused load, the checked PCX loader.
 #include "decoders/loaders.h"
 
 #include "decoders/bmp.h"
@@ -6,10 +7,23 @@
 #include "decoders/png.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 namespace {
+
+// Why the current or last load failed; empty when it has not.
+char failure[256];
+// Whether one of this program's load functions has started since loadImageFile began.
+bool loaderStarted = false;
+
+// The library's own loaders this program leaves in place. They give no reason,
+// so loadImageFile names them when they refuse.
+const char* const libraryOnlyTypes[] = {"lbm", "tga"};
 
 struct MemoryFile {
     const uint8_t* data;
@@ -91,22 +105,109 @@ int le16(const uint8_t* p)
 BITMAP* loadPcxChecked(const char* path, RGB* palette)
 {
     std::vector<uint8_t> bytes;
-    if (!readImageFile(path, bytes) || bytes.size() < 128)
+    if (!readImageFile(path, bytes))
         return nullptr;
+    if (bytes.size() < 128) {
+        refuseLoad("PCX: file ends inside the header");
+        return nullptr;
+    }
     const uint8_t* header = bytes.data();
     const int bitsPerPlane = header[3];
     const int planes = header[65];
     const int64_t width = int64_t(le16(header + 8)) - le16(header + 4) + 1;
     const int64_t height = int64_t(le16(header + 10)) - le16(header + 6) + 1;
     const int64_t bytesPerLine = le16(header + 66);
-    if (bitsPerPlane != 8 || (planes != 1 && planes != 3) || !pictureSizeAllowed(width, height))
+    if (bitsPerPlane != 8) {
+        refuseLoad("PCX: %d bits per plane not supported", bitsPerPlane);
         return nullptr;
-    if (bytesPerLine * planes * height > 4 * maxPicturePixels)
+    }
+    if (planes != 1 && planes != 3) {
+        refuseLoad("PCX: %d colour planes not supported", planes);
         return nullptr;
-    return loadFromMemory(bytes, palette, load_pcx_pf);
+    }
+    if (!checkPictureSize("PCX:", width, height))
+        return nullptr;
+    if (bytesPerLine * planes * height > 4 * maxPicturePixels) {
+        refuseLoad("PCX: bytes per line x planes x height too large");
+        return nullptr;
+    }
+    BITMAP* picture = loadFromMemory(bytes, palette, load_pcx_pf);
+    if (!picture)
+        refuseLoad("PCX: decoder refused the file");
+    return picture;
+}
+
+// Names the refusal of a load that no load function of this program explained.
+void explainRefusal(const char* path)
+{
+    const char* extension = get_extension(path);
+    if (*extension == '\0') {
+        refuseLoad("no extension to choose a loader by");
+        return;
+    }
+    for (const char* type : libraryOnlyTypes)
+        if (ustricmp(extension, type) == 0) {
+            char upper[8] = {};
+            for (size_t i = 0; i + 1 < sizeof upper && type[i]; i++)
+                upper[i] = char(std::toupper(static_cast<unsigned char>(type[i])));
+            refuseLoad("%s: refused by the library's loader", upper);
+            return;
+        }
+    refuseLoad("no loader for the extension \"%s\"", extension);
 }
 
 }  // namespace
+
+BITMAP* loadImageFile(const char* path, RGB* palette)
+{
+    failure[0] = '\0';
+    loaderStarted = false;
+    BITMAP* picture = load_bitmap(path, palette);
+    if (picture && (picture->w <= 0 || picture->h <= 0)) {
+        destroy_bitmap(picture);
+        picture = nullptr;
+        refuseLoad("picture has no pixels");
+    }
+    if (!picture && !loaderStarted)
+        explainRefusal(path);
+    // Every refusal of our own loaders names its check.
+    assert(picture || failure[0] != '\0');
+    return picture;
+}
+
+const char* loadFailure()
+{
+    return failure;
+}
+
+void startLoad()
+{
+    failure[0] = '\0';
+    loaderStarted = true;
+}
+
+void refuseLoad(const char* format, ...)
+{
+    if (failure[0] != '\0')
+        return;
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(failure, sizeof failure, format, arguments);
+    va_end(arguments);
+}
+
+void refuseLoadWithMessage(const char* prefix, const char* message)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, "%s", message);
+    const size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '.')
+        text[length - 1] = '\0';
+    // "Not a JPEG file" reads as the other reasons; "IHDR: CRC error" keeps its chunk name.
+    if (std::isupper(static_cast<unsigned char>(text[0])) && std::islower(static_cast<unsigned char>(text[1])))
+        text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+    refuseLoad("%s: %s", prefix, text);
+}
 
 bool pictureSizeAllowed(int64_t width, int64_t height)
 {
@@ -114,11 +215,24 @@ bool pictureSizeAllowed(int64_t width, int64_t height)
            width * height <= maxPicturePixels;
 }
 
+bool checkPictureSize(const char* subject, int64_t width, int64_t height)
+{
+    if (pictureSizeAllowed(width, height))
+        return true;
+    if (width <= 0 || height <= 0)
+        refuseLoad("%s width or height below 1", subject);
+    else
+        refuseLoad("%s width x height too large", subject);
+    return false;
+}
+
 bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
 {
     PACKFILE* file = pack_fopen(path, "r");
-    if (!file)
+    if (!file) {
+        refuseLoad("cannot open the file");
         return false;
+    }
     bool ok = true;
     try {
         bytes.clear();
@@ -126,6 +240,7 @@ bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
         for (;;) {
             const size_t start = bytes.size();
             if (int64_t(start) > maxImageFileBytes) {
+                refuseLoad("file larger than %lld bytes", static_cast<long long>(maxImageFileBytes));
                 ok = false;
                 break;
             }
@@ -135,7 +250,15 @@ bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
             if (got < chunk)
                 break;
         }
+        if (ok && pack_ferror(file)) {
+            refuseLoad("cannot read the file");
+            ok = false;
+        } else if (ok && bytes.empty()) {
+            refuseLoad("empty file");
+            ok = false;
+        }
     } catch (const std::bad_alloc&) {
+        refuseLoad("out of memory");
         ok = false;
     }
     pack_fclose(file);
@@ -145,11 +268,14 @@ bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
 BITMAP* loadFromMemory(const std::vector<uint8_t>& bytes, RGB* palette, BITMAP* (*loader)(PACKFILE*, RGB*))
 {
     auto* memory = new (std::nothrow) MemoryFile{bytes.data(), long(bytes.size()), 0};
-    if (!memory)
+    if (!memory) {
+        refuseLoad("out of memory");
         return nullptr;
+    }
     PACKFILE* file = pack_fopen_vtable(&memoryVtable, memory);  // closing it frees memory
     if (!file) {
         delete memory;
+        refuseLoad("out of memory");
         return nullptr;
     }
     BITMAP* picture = loader(file, palette);
@@ -176,9 +302,11 @@ BITMAP* load_bmp(const char* filename, RGB* pal)
 
 BITMAP* load_pcx(const char* filename, RGB* pal)
 {
+    startLoad();
     try {
         return loadPcxChecked(filename, pal);
     } catch (const std::bad_alloc&) {
+        refuseLoad("out of memory");
         return nullptr;
     }
 }

@@ -1,5 +1,6 @@
 // The image loaders behind the library's load_bitmap: which function reads
-// which extension, and the size limit every one of them applies.
+// which extension, the size limit every one of them applies, and why the last
+// load refused its file.
 #pragma once
 
 #include <allegro.h>
@@ -21,17 +22,54 @@ constexpr int64_t maxPicturePixels = int64_t(1) << 18;
 // for any picture within maxPicturePixels.
 constexpr int64_t maxImageFileBytes = 8 * maxPicturePixels + (int64_t(1) << 20);
 
+// Loads path with load_bitmap, which picks the loader by the extension, and
+// makes sure a refusal has its reason (loadFailure): the one the loader gave,
+// or, when none of this program's loaders ran, that no loader takes the
+// extension or that the library's own loader (TGA, LBM) refused the file. A
+// picture without pixels is refused too. Returns the bitmap, owned by the
+// caller, or null. Call after install_allegro and registerImageLoaders.
+BITMAP* loadImageFile(const char* path, RGB* palette);
+
+// Why the last load refused its file, in a few words: "GIF: LZW minimum code
+// size above 11", "BMP: width x height too large", or for the file itself
+// "cannot open the file", "empty file", and so on. Empty while a load runs and
+// after one that succeeded. Valid until the next load starts.
+const char* loadFailure();
+
+// For the load functions, which call startLoad first: it clears the reason.
+void startLoad();
+
+// For the load functions: records why this load fails, printf style. The first
+// reason of a load stands, so the check that fired first is the one named and
+// an outer fallback cannot hide it. Reasons are short, lower-case after the
+// format's prefix ("PNG: "), without a full stop.
+[[gnu::format(printf, 1, 2)]] void refuseLoad(const char* format, ...);
+
+// refuseLoad with a message of libpng or libjpeg after prefix ("PNG", "JPEG"):
+// its first letter lowered unless it starts a capitalised word ("IHDR") and a
+// trailing full stop dropped.
+void refuseLoadWithMessage(const char* prefix, const char* message);
+
 // Whether a picture of width x height may be created: both positive and the
 // product (computed without overflow) within maxPicturePixels.
 bool pictureSizeAllowed(int64_t width, int64_t height);
 
-// Reads the whole file at path into bytes. False when it cannot be opened or
-// holds more than maxImageFileBytes. The loaders check and decode this one
-// copy, so a file that changes or vanishes meanwhile cannot slip past a check.
+// pictureSizeAllowed, refusing the load when it fails with "<subject> width or
+// height below 1" or "<subject> width x height too large", subject being for
+// instance "BMP:" or "GIF: image".
+bool checkPictureSize(const char* subject, int64_t width, int64_t height);
+
+// Reads the whole file at path into bytes. False, the load refused ("cannot
+// open the file", "cannot read the file", "empty file", "file larger than N
+// bytes", "out of memory"), when it cannot be opened or read, is empty or holds
+// more than maxImageFileBytes. The loaders check and decode this one copy, so a
+// file that changes or vanishes meanwhile cannot slip past a check.
 bool readImageFile(const char* path, std::vector<uint8_t>& bytes);
 
 // Runs one of the library's packfile loaders (load_bmp_pf, load_pcx_pf) over
-// bytes in memory. Returns its bitmap, or null.
+// bytes in memory. Returns its bitmap, or null; refuses the load with "out of
+// memory" only when the memory file cannot be made (the caller names any
+// refusal of the loader itself).
 BITMAP* loadFromMemory(const std::vector<uint8_t>& bytes, RGB* palette, BITMAP* (*loader)(PACKFILE*, RGB*));
 
 // Registers the load functions with register_bitmap_file_type, none for saving:
