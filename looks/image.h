@@ -18,8 +18,8 @@ extern std::optional<std::string> pinnedImagePath;
 // pinnedImagePath). An empty path changes nothing more. Otherwise it replaces
 // `canvas` (destroying the old one) by the loaded picture fitted into 640 x 480
 // through viewBuffer, with the whole bitmap as its clip; a file that does not
-// load gives an empty 640 x 480 canvas and leaves the palette and every field
-// as they were. A view-effect image (path holding "_vieweffect", or an 8-bit
+// load logs "path: reason" (loadFailure) to the system log, gives an empty
+// 640 x 480 canvas and leaves the palette and every field as they were. A view-effect image (path holding "_vieweffect", or an 8-bit
 // picture signed at pixel (0, 0)) keeps its indices and palette (paletteNumber
 // 0) and, with applyParameters 1, sets the palette animation from palette
 // entries 132..137; any other picture becomes grey indices and, with
