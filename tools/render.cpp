@@ -44,7 +44,8 @@ const char* const usage =
     "  --bench           median and 99th percentile of advanceFrame and presentFrame\n"
     "                    (and of paintShape over the stamps)\n"
     "  --decode IN       instead of running: load the image IN through the image\n"
-    "                    loaders at 32 bits per pixel and write it with --png\n"
+    "                    loaders at 32 bits per pixel and write it with --png;\n"
+    "                    a refused file gives its reason on standard error\n"
     "  --help            this text\n";
 
 enum ExitStatus { exitOk = 0, exitFailure = 1, exitBadArguments = 2 };
@@ -286,8 +287,8 @@ bool readable(const std::string& path)
     return true;
 }
 
-// Reads an image as load_bitmap does for the image start, converted to 32 bits
-// per pixel, and writes it as PNG; nothing of the engine runs.
+// Reads an image as the image start does, converted to 32 bits per pixel, and
+// writes it as PNG; nothing of the engine runs. A refused file gives its reason.
 int decodeImage(const std::string& path, const std::string& png)
 {
     install_allegro(SYSTEM_NONE, &errno, atexit);
@@ -295,9 +296,9 @@ int decodeImage(const std::string& path, const std::string& png)
     registerImageLoaders();
     set_color_conversion(COLORCONV_TOTAL);
     PALETTE palette;
-    BITMAP* picture = load_bitmap(path.c_str(), palette);
+    BITMAP* picture = loadImageFile(path.c_str(), palette);
     if (!picture) {
-        std::fprintf(stderr, "marbleflow-render: cannot read %s\n", path.c_str());
+        std::fprintf(stderr, "marbleflow-render: cannot read %s: %s\n", path.c_str(), loadFailure());
         return exitFailure;
     }
     try {
