@@ -295,7 +295,7 @@ int decodeImage(const std::string& path, const std::string& png)
     set_color_depth(32);
     registerImageLoaders();
     set_color_conversion(COLORCONV_TOTAL);
-    PALETTE palette;
+    PALETTE palette = {};  // black where a file brings fewer colours than its pixels use
     BITMAP* picture = loadImageFile(path.c_str(), palette);
     if (!picture) {
         std::fprintf(stderr, "marbleflow-render: cannot read %s: %s\n", path.c_str(), loadFailure());

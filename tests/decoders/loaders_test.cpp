@@ -307,4 +307,19 @@ TEST_F(LoadersTest, RenderToolDecodesToPng)
     EXPECT_EQ(decode("--decode '" + dir.file("picture.gif") + "'"), 2);
 }
 
+// An 8-bit file without a colour table: its pixels come out black, the same on every run.
+TEST_F(LoadersTest, RenderToolShowsColoursAFileDoesNotBringAsBlack)
+{
+    writeBytes(dir.file("bare.bmp"), bmpFile(40, 3, 2, 8, 0, {}, std::string(8, '\x07')));
+    ASSERT_EQ(runCommand("'" RENDER_TOOL "' --decode '" + dir.file("bare.bmp") + "' --png '" + dir.file("out.png") +
+                         "'"),
+              0);
+    BITMAP* png = loadAsIs(dir.file("out.png"));
+    ASSERT_NE(png, nullptr);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 3; x++)
+            EXPECT_EQ(colourAt(png, x, y), (Rgb{0, 0, 0})) << x << "," << y;
+    destroy_bitmap(png);
+}
+
 }  // namespace
