@@ -116,18 +116,21 @@ Route readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
     for (int i = 0; i < 3; i++)
         header.masks[i] = size > infoHeaderSize ? le32(info + 40 + 4 * i) : 0;
     const int bits = header.bitCount;
-    const char* wrongDepth = nullptr;
     if (header.compression == plainRgb && bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 &&
-        bits != 32)
-        wrongDepth = "BMP: %d bits per pixel not supported";
-    else if (header.compression == rle8 && bits != 8)
-        wrongDepth = "BMP: RLE8 needs 8 bits per pixel, not %d";
+        bits != 32) {
+        refuseLoad("BMP: %d bits per pixel not supported", bits);
+        return Route::refuse;
+    }
+    // What the compression needs, when the depth does not fit it.
+    const char* needs = nullptr;
+    if (header.compression == rle8 && bits != 8)
+        needs = "RLE8 needs 8";
     else if (header.compression == rle4 && bits != 4)
-        wrongDepth = "BMP: RLE4 needs 4 bits per pixel, not %d";
+        needs = "RLE4 needs 4";
     else if (header.compression == bitFields && bits != 16 && bits != 32)
-        wrongDepth = "BMP: bit fields need 16 or 32 bits per pixel, not %d";
-    if (wrongDepth) {
-        refuseLoad(wrongDepth, bits);
+        needs = "bit fields need 16 or 32";
+    if (needs) {
+        refuseLoad("BMP: %s bits per pixel, not %d", needs, bits);
         return Route::refuse;
     }
     if (header.dataOffset < fileHeaderSize + size) {

@@ -140,7 +140,7 @@ BITMAP* loadJpeg(const char* path, RGB* /*palette*/)
     // The file itself first, in the words the other loaders use.
     const int first = std::fgetc(file);
     if (first == EOF) {
-        refuseLoad(std::ferror(file) ? "cannot read the file" : "empty file");
+        refuseLoad("%s", std::ferror(file) ? "cannot read the file" : "empty file");
         std::fclose(file);
         return nullptr;
     }

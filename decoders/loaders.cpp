@@ -21,9 +21,12 @@ char failure[256];
 // Whether one of this program's load functions has started since loadImageFile began.
 bool loaderStarted = false;
 
-// The library's own loaders this program leaves in place. They give no reason,
-// so loadImageFile names them when they refuse.
-const char* const libraryOnlyTypes[] = {"lbm", "tga"};
+// The library's own loaders this program leaves in place, by extension and
+// format name. They give no reason, so loadImageFile names them when they refuse.
+const struct {
+    const char* extension;
+    const char* format;
+} libraryOnlyTypes[] = {{"lbm", "LBM"}, {"tga", "TGA"}};
 
 struct MemoryFile {
     const uint8_t* data;
@@ -145,12 +148,9 @@ void explainRefusal(const char* path)
         refuseLoad("no extension to choose a loader by");
         return;
     }
-    for (const char* type : libraryOnlyTypes)
-        if (ustricmp(extension, type) == 0) {
-            char upper[8] = {};
-            for (size_t i = 0; i + 1 < sizeof upper && type[i]; i++)
-                upper[i] = char(std::toupper(static_cast<unsigned char>(type[i])));
-            refuseLoad("%s: refused by the library's loader", upper);
+    for (const auto& type : libraryOnlyTypes)
+        if (ustricmp(extension, type.extension) == 0) {
+            refuseLoad("%s: refused by the library's loader", type.format);
             return;
         }
     refuseLoad("no loader for the extension \"%s\"", extension);

@@ -30,9 +30,9 @@ constexpr int64_t maxImageFileBytes = 8 * maxPicturePixels + (int64_t(1) << 20);
 // caller, or null. Call after install_allegro and registerImageLoaders.
 BITMAP* loadImageFile(const char* path, RGB* palette);
 
-// Why the last load refused its file, in a few words: "GIF: LZW minimum code
-// size above 11", "BMP: width x height too large", or for the file itself
-// "cannot open the file", "empty file", and so on. Empty while a load runs and
+// Why the last load refused its file, in a few words: "GIF: file ends inside
+// image data", "BMP: width x height too large", or for the file itself "cannot
+// open the file", "empty file", and so on. Empty while a load runs and
 // after one that succeeded. Valid until the next load starts.
 const char* loadFailure();
 
