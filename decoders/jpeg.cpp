@@ -26,7 +26,7 @@ void logMessage(j_common_ptr info)
 {
     char text[JMSG_LENGTH_MAX];
     info->err->format_message(info, text);
-    plat_debugLog(text);
+    debugLog(text);
 }
 
 [[noreturn]] void escape(j_common_ptr info)

@@ -2,7 +2,7 @@
 // and tangent scatter.
 #include "effects/effect_kinds.h"
 
-#include "engine/engine.h"
+#include "state/canvas.h"
 
 #include <allegro.h>
 

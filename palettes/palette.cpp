@@ -1,16 +1,19 @@
+// The paint palette and its building from the built-in schemes.
 #include "palettes/palette.h"
 
 #include "palettes/animation.h"
 #include "palettes/schemes.h"
 #include "shapes/primitives.h"
 
-PALETTE paintPalette = {};
-int32_t paletteNumber = 0;
-int32_t invertPalette = 0;
-PALETTE basePalette = {};
-RGB sourceCycle1[129] = {};
-RGB sourceCycle2[129] = {};
-RGB sourceCycle4[129] = {};
+#include <cstring>
+
+PALETTE paintPalette;
+int32_t paletteNumber;
+int32_t invertPalette;
+PALETTE basePalette;
+RGB sourceCycle1[129];
+RGB sourceCycle2[129];
+RGB sourceCycle4[129];
 
 namespace {
 
@@ -66,12 +69,28 @@ void takeSourceCycles()
 
 }  // namespace
 
+void resetPaletteChoice()
+{
+    paletteNumber = 1;
+    invertPalette = 0;
+}
+
+void resetPalette()
+{
+    resetPaletteChoice();
+    std::memset(paintPalette, 0, sizeof paintPalette);
+    std::memset(basePalette, 0, sizeof basePalette);
+    std::memset(sourceCycle1, 0, sizeof sourceCycle1);
+    std::memset(sourceCycle2, 0, sizeof sourceCycle2);
+    std::memset(sourceCycle4, 0, sizeof sourceCycle4);
+}
+
 void buildPalette()
 {
     // Solid drawing for the build, the engine's pattern mode again at the end.
     selectDrawingMode(0);
     setBaseEntries();
-    if (paletteNumber != 0)
+    if (paletteNumber != imagePaletteNumber)
         copyScheme();
     if (invertPalette == 1)
         invertCycle();

@@ -24,8 +24,9 @@
 
 namespace {
 
-constexpr int frameWidth = 640;
-constexpr int frameHeight = 480;
+// The size of the frame the run hands over, set by openDisplay.
+int frameWidth = 0;
+int frameHeight = 0;
 
 struct Rect {
     int x, y, w, h;
@@ -567,8 +568,10 @@ void makeScreen()
 
 }  // namespace
 
-bool openDisplay(std::string& failure)
+bool openDisplay(int width, int height, std::string& failure)
 {
+    frameWidth = width;
+    frameHeight = height;
     connectionLost.store(false);
     switchedOut.store(false);
     hadFocus = false;

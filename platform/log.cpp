@@ -2,7 +2,7 @@
 
 #include <syslog.h>
 
-void plat_debugLog(const char* text)
+void debugLog(const char* text)
 {
     syslog(LOG_USER | LOG_DEBUG, "%s", text);
 }

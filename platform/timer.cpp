@@ -11,7 +11,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int64_t timerClockHz = 1193181;
 constexpr int64_t nanosPerSecond = 1000000000;
 
 // Shared between the caller's thread and the timer thread, under timerMutex.

@@ -7,6 +7,7 @@
 #include "palettes/animation.h"
 #include "palettes/palette.h"
 #include "shell/settings.h"
+#include "state/options.h"
 #include "tests/support/engine_fixture.h"
 #include "views/relief.h"
 #include "views/tables.h"
@@ -133,7 +134,8 @@ TEST_F(PresetTest, PresetRunStepsAtThePeriodAndMovesOn)
 TEST_F(PresetTest, ImageStartHasNoPreset)
 {
     applyPreset(2);
-    beginImagePicture("");
+    imagePath = "";
+    beginImagePicture();
     EXPECT_EQ(presetIndex, -1);
     EXPECT_EQ(effectRate, 1);
 }

@@ -22,7 +22,7 @@ protected:
             GTEST_SKIP() << "no Xvfb";
         setenv("DISPLAY", server->display().c_str(), 1);
         std::string failure;
-        ASSERT_TRUE(openDisplay(failure)) << failure;
+        ASSERT_TRUE(openDisplay(640, 480, failure)) << failure;
         ASSERT_NE(screen, nullptr);
     }
     void TearDown() override
@@ -163,7 +163,7 @@ TEST(DisplayOpen, FailsWithAReasonWithoutADisplay)
     const std::string display = saved ? saved : "";
     unsetenv("DISPLAY");
     std::string failure;
-    EXPECT_FALSE(openDisplay(failure));
+    EXPECT_FALSE(openDisplay(640, 480, failure));
     EXPECT_FALSE(failure.empty());
     EXPECT_EQ(failure.find('\n'), std::string::npos);
     EXPECT_EQ(screen, nullptr);

@@ -19,7 +19,6 @@ void describe(FieldList& f)
 {
     // A period below 1 would divide by zero in the random events.
     f.push_back(intField("changePeriod", changePeriod, 1, INT32_MAX));
-    f.push_back(intField("effectRate", effectRate));
     // Bounded so that the swing about the centre stays far inside what a 32-bit
     // brushPixelX can hold.
     f.push_back(floatField("brushX", brushX, -1e6f, 1e6f));
