@@ -1,7 +1,8 @@
 // The BMP loader: header checks, the 108- and 124-byte headers, run-length decoding.
 #include "decoders/bmp.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
+#include "decoders/image_load.h"
 
 #include <algorithm>
 #include <cstdint>

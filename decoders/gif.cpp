@@ -1,7 +1,8 @@
 // The GIF decoder: the file read into images, the LZW decoder, drawing with disposal and transparency.
 #include "decoders/gif.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
+#include "decoders/image_load.h"
 
 #include <algorithm>
 #include <cstring>

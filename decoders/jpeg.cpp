@@ -1,7 +1,8 @@
 // The JPEG loader over libjpeg: errors come back as refusals, rows go into a 24-bit bitmap.
 #include "decoders/jpeg.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
+#include "decoders/image_load.h"
 #include "platform/log.h"
 
 #include <csetjmp>

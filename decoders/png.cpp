@@ -1,7 +1,8 @@
 // The PNG loader: a full read with libpng and the chunk-length check before loadpng loads the bytes.
 #include "decoders/png.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
+#include "decoders/image_load.h"
 
 #include <loadpng.h>
 #include <png.h>

@@ -3,8 +3,6 @@
 
 #include "effects/effect_kinds.h"
 
-#include <cmath>
-
 int32_t effectNumber;
 int32_t effectRate;
 float driftAccelX;
@@ -21,11 +19,6 @@ void resetEffects()
     driftAccelX = driftAccelY = 1.0f;
     driftLimitX = driftLimitY = 2.0f;
     driftStepX = driftStepY = 0.0f;
-}
-
-RotatedPoint rotatePoint(float a, float b, float angle)
-{
-    return rotateBy(std::cos(static_cast<double>(angle)), std::sin(static_cast<double>(angle)), a, b);
 }
 
 bool scatterSourceIndex(double position, int32_t limit, int32_t& index)

@@ -37,18 +37,9 @@ extern float driftLimitY;  // the same for driftStepY
 extern float driftStepX;   // current shift along x per call, in pixels (truncated when used)
 extern float driftStepY;   // current shift along y per call
 
-// A point turned about the origin, each coordinate rounded to a float.
-struct RotatedPoint {
-    float x, y;
-};
-
 // The start of a run: no effect, running every pass, the drift at rest
 // (acceleration 1.0, limits 2.0, steps 0). Called by startEngine.
 void resetEffects();
-
-// Turns (a, b) by `angle` radians: (c*a - s*b, c*b + s*a) with c = cos(angle),
-// s = sin(angle), each rounded to a float. Pure.
-RotatedPoint rotatePoint(float a, float b, float angle);
 
 // Runs the effect effectNumber names once over `canvas`, in place, drawing
 // rand() in its fixed order; numbers outside 1..8 return at once. Reads

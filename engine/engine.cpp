@@ -6,6 +6,7 @@
 #include "engine/frame.h"
 #include "looks/presets.h"
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"

@@ -1,9 +1,10 @@
 // The chosen picture laid into the canvas, as grey indices or as a view-effect image.
 #include "looks/image.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_load.h"
 #include "effects/effects.h"
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "platform/log.h"
 #include "shapes/primitives.h"

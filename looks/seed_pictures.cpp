@@ -2,6 +2,7 @@
 #include "looks/seed_pictures.h"
 
 #include "looks/seed_data.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "state/canvas.h"
 

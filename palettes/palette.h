@@ -1,4 +1,4 @@
-// Built-in palettes and palette building.
+// The paint palette and the choice of palette it is built from.
 #pragma once
 
 #include <allegro.h>
@@ -38,11 +38,3 @@ void resetPaletteChoice();
 // The start of a run: resetPaletteChoice, every palette table cleared. Called
 // by startEngine.
 void resetPalette();
-
-// Fills the paint palette for paletteNumber and invertPalette (entry 255 is
-// never written), derives the three source cycles, resets the pulse flags and
-// recolours the cycle once through rebuildPalette. Does not touch pixelTable:
-// the next animatePalette shows the result. With imagePaletteNumber the caller
-// has just loaded the image's palette into the paint palette. Selects solid
-// drawing for the build and the engine's drawing mode again at its end.
-void buildPalette();

@@ -1,7 +1,7 @@
 // Test pictures for the decoders: raw pictures, a GIF and a BMP writer, loading helpers.
 #include "tests/decoders/image_files.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_load.h"
 
 #include <algorithm>
 #include <fstream>

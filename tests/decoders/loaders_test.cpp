@@ -1,3 +1,5 @@
+#include "decoders/image_file.h"
+#include "decoders/image_load.h"
 #include "decoders/jpeg.h"
 #include "decoders/loaders.h"
 #include "tests/decoders/image_files.h"

@@ -1,4 +1,5 @@
 #include "effects/effects.h"
+#include "effects/rotation.h"
 #include "engine/engine.h"
 #include "tests/effects/drift_state.h"
 #include "tests/support/engine_fixture.h"

@@ -6,6 +6,7 @@
 #include "engine/start.h"
 #include "looks/presets.h"
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "shell/settings.h"
 #include "state/options.h"

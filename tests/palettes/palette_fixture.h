@@ -3,6 +3,7 @@
 #pragma once
 
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "tests/support/engine_fixture.h"
 

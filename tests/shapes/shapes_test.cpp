@@ -1,6 +1,7 @@
 #include "effects/effects.h"
 #include "engine/frame.h"
 #include "looks/presets.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "shapes/kinds.h"
 #include "shell/settings.h"

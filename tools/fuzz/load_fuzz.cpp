@@ -5,6 +5,8 @@
 // GIF inputs are also drawn at 8 bits onto a smaller, shifted target, which
 // takes the clipping paths the full-size 32-bit picture does not.
 #include "decoders/gif.h"
+#include "decoders/image_file.h"
+#include "decoders/image_load.h"
 #include "decoders/loaders.h"
 
 #include <allegro.h>
