@@ -1,4 +1,4 @@
-// The BMP loader: header checks, the 108- and 124-byte headers, run-length decoding.
+// The BMP loader: header checks, the newer headers rewritten, run-length pixels decoded.
 #include "decoders/bmp.h"
 
 #include "decoders/image_file.h"

@@ -1,4 +1,4 @@
-// The GIF decoder: the file read into images, the LZW decoder, drawing with disposal and transparency.
+// The GIF decoder: blocks, LZW data and the images drawn onto one picture.
 #include "decoders/gif.h"
 
 #include "decoders/image_file.h"

@@ -1,4 +1,4 @@
-// The JPEG loader over libjpeg: errors come back as refusals, rows go into a 24-bit bitmap.
+// The JPEG loader over libjpeg.
 #include "decoders/jpeg.h"
 
 #include "decoders/image_file.h"

@@ -1,4 +1,4 @@
-// The PNG loader: a full read with libpng and the chunk-length check before loadpng loads the bytes.
+// The PNG loader: a full libpng read first, then loadpng.
 #include "decoders/png.h"
 
 #include "decoders/image_file.h"

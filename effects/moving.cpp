@@ -1,7 +1,6 @@
 // Effects 7 and 8, which carry painted pixels elsewhere: whirl and drift.
 #include "effects/effect_kinds.h"
 #include "effects/effects.h"
-
 #include "state/canvas.h"
 #include "state/pass.h"
 

@@ -1,5 +1,4 @@
-// The frame controller: the brush point, the random changes, the painters in
-// their order, the palette fade and the preset step.
+// The frame controller: brush point, random changes, painters, palette fade, preset step.
 #include "engine/frame.h"
 
 #include "effects/effects.h"

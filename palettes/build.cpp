@@ -1,5 +1,4 @@
-// Palette building: a built-in scheme under the base entries, inverted, turned
-// into the source cycles and recoloured.
+// Palette building: a built-in scheme under the base entries, turned into the source cycles.
 #include "palettes/build.h"
 
 #include "palettes/animation.h"

@@ -1,3 +1,4 @@
+// The system log.
 #include "platform/log.h"
 
 #include <syslog.h>

@@ -1,5 +1,4 @@
-// The tick timer: a thread of its own calling the handler at the requested
-// rate, and the sleep of the run loop until the next tick.
+// The tick timer thread and the run loop's sleep until the next tick.
 #include "platform/platform.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
-// The radial kinds (sunburst, swirl, rings, spline), which become four-fold by
-// drawing once into halfBuffer, and the colour shift, which moves the indices
-// already in the canvas.
+// The radial kinds (sunburst, swirl, rings, spline) and the colour shift.
+// The radial kinds become four-fold by drawing once into halfBuffer; the colour
+// shift moves the indices already in the canvas.
 #include "shapes/kinds.h"
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"

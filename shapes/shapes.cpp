@@ -1,5 +1,4 @@
-// The shape painter: the shape fields, the stamp point's colour, jitter, orbit
-// and grid, and the dispatch to the kinds.
+// The shape painter: the stamp point's colour, jitter, orbit and grid, and the dispatch to the kinds.
 #include "shapes/shapes.h"
 
 #include "shapes/kinds.h"

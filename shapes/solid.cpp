@@ -1,5 +1,5 @@
-// The solid kinds: discs, squares, triangles and the four polygon figures,
-// drawn straight into the canvas in the drawing mode in force, each with an
+// The solid kinds: discs, squares, triangles and the four polygon figures.
+// They draw straight into the canvas in the drawing mode in force, each with an
 // optional inner figure in a second colour.
 #include "shapes/kinds.h"
 #include "shapes/primitives.h"

@@ -23,4 +23,6 @@ extern BITMAP* screenBuffer;
 // The two 8 x 8 pattern bitmaps (in the order dense, checker), drawn by
 // startEngine: a set pixel holds 255, a clear one 0.
 extern BITMAP* densePattern;    // 0 where x and y are both even; the drawing pattern 2
-extern BITMAP* checkerPattern;  // 255 where x + y is even; the checker of the views' erase
+// 255 where x + y is even: the pixels the views' checker background erases
+// (written straight into viewBuffer's rows, not drawn through this bitmap).
+extern BITMAP* checkerPattern;

@@ -1,5 +1,6 @@
-// marbleflow-render: runs the paint engine as the full-screen run does, on
-// memory bitmaps, with no display, timer or waiting, and writes what it shows.
+// The render tool: the paint engine run as the screensaver runs it, headless.
+// It runs on memory bitmaps, with no display, timer or waiting, and writes what
+// the screensaver would show.
 #include "decoders/image_load.h"
 #include "decoders/loaders.h"
 #include "engine/engine.h"

@@ -302,7 +302,7 @@ void renderView()
     if (viewBackground == backgroundCleared)
         clear_to_color(viewBuffer, viewClearColour);
     else if (viewBackground == backgroundChecker)
-        eraseCheckerHalf();  // the pattern of checkerPattern anchored at (0, 0)
+        eraseCheckerHalf();  // checkerPattern anchored at (0, 0), written through the rows
     selectDrawingMode(0);
 
     switch (viewNumber) {

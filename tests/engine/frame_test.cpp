@@ -1,6 +1,7 @@
 #include "effects/effects.h"
 #include "engine/engine.h"
 #include "engine/frame.h"
+#include "engine/pass.h"
 #include "engine/start.h"
 #include "looks/presets.h"
 #include "palettes/animation.h"
@@ -9,7 +10,6 @@
 #include "shapes/shapes.h"
 #include "shell/settings.h"
 #include "state/options.h"
-#include "tests/effects/drift_state.h"
 #include "tests/support/engine_fixture.h"
 #include "views/views.h"
 
@@ -46,13 +46,6 @@ protected:
         quietFrameState();
         EngineTest::TearDown();
     }
-    // One pass of the run loop as far as the engine goes: advanceFrame, then frameCount + 1.
-    static void pass()
-    {
-        advanceFrame();
-        frameCount++;
-    }
-    DriftStateGuard keepDrift;
 };
 
 TEST_F(FrameTest, BrushIsPulledTowardTheCentreAndStillPushedOnIt)

@@ -1,5 +1,6 @@
 #include "effects/effects.h"
 #include "engine/frame.h"
+#include "engine/pass.h"
 #include "engine/start.h"
 #include "looks/presets.h"
 #include "looks/seed_data.h"
@@ -67,8 +68,7 @@ TEST_F(PresetTest, AStepRepaintsAndChangesNothingElse)
 {
     applyPreset(5);
     for (int i = 0; i < 40; i++) {
-        advanceFrame();
-        frameCount++;
+        runPass();
     }
     const int32_t palette = paletteNumber, effect = effectNumber, view = viewNumber;
     const float angle = reliefAngleX, spin = reliefSpinY;
@@ -118,8 +118,7 @@ TEST_F(PresetTest, PresetRunStepsAtThePeriodAndMovesOn)
     std::vector<int> steps;
     for (int pass = 1; pass <= 601; pass++) {
         const int32_t before = presetStepCount;
-        advanceFrame();
-        frameCount++;
+        runPass();
         if (presetStepCount != before)
             steps.push_back(pass);
     }

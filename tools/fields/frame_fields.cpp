@@ -1,5 +1,4 @@
-// Fields of the frame controller: scheduling, the brush point, the change
-// counters and the palette cross-fade.
+// Fields of the frame controller: scheduling, the brush point, the change counters, the fade.
 #include "engine/frame.h"
 #include "tools/fields/fields.h"
 

@@ -1,9 +1,10 @@
-// libFuzzer harness of the image loaders. Each input is written to a file whose
-// extension MARBLEFLOW_FUZZ_EXT names (gif, png, jpg, bmp, pcx; gif by default)
-// and read back through loadImageFile, as the image start reads the user's
-// file; a refusal without a reason is a fault of the loader and stops the run.
-// GIF inputs are also drawn at 8 bits onto a smaller, shifted target, which
-// takes the clipping paths the full-size 32-bit picture does not.
+// The libFuzzer harness of the image loaders.
+// Each input is written to a file whose extension MARBLEFLOW_FUZZ_EXT names
+// (gif, png, jpg, bmp, pcx; gif by default) and read back through loadImageFile,
+// as the image start reads the user's file; a refusal without a reason is a
+// fault of the loader and stops the run. GIF inputs are also drawn at 8 bits
+// onto a smaller, shifted target, which takes the clipping paths the full-size
+// 32-bit picture does not.
 #include "decoders/gif.h"
 #include "decoders/image_file.h"
 #include "decoders/image_load.h"
