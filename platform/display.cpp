@@ -4,6 +4,8 @@
 // server and the input taken from the window's events.
 #include "platform/platform.h"
 
+#include "platform/focus.h"
+
 #include <allegro.h>
 
 #include <X11/Xlib.h>
@@ -61,6 +63,7 @@ GFX_VTABLE screenVtable;
 GFX_VTABLE* memoryVtable = nullptr;
 
 bool hadFocus = false;
+bool holdingGrab = false;  // our keyboard grab succeeded
 bool keyWaiting = false;
 bool leftShift = false;
 bool rightShift = false;
@@ -370,6 +373,16 @@ bool takeShift(KeySym sym, bool down)
     return true;
 }
 
+static_assert(NotifyNormal == int(FocusMode::normal) && NotifyGrab == int(FocusMode::grab) &&
+                  NotifyUngrab == int(FocusMode::ungrab) && NotifyWhileGrabbed == int(FocusMode::whileGrabbed),
+              "FocusMode follows the protocol's numbers");
+
+FocusChange focusChange(const XFocusChangeEvent& event)
+{
+    return {event.type == FocusOut, FocusMode(event.mode),
+            event.detail == NotifyInferior || event.detail == NotifyPointer};
+}
+
 // Takes one event in; returns whether it changed what the exit tests read.
 bool takeEvent(const XEvent& event)
 {
@@ -401,8 +414,7 @@ bool takeEvent(const XEvent& event)
             hadFocus = true;
         return false;
     case FocusOut:
-        if (event.xfocus.window == window && hadFocus && event.xfocus.mode != NotifyUngrab &&
-            event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer)
+        if (event.xfocus.window == window && losesTheScreen(focusChange(event.xfocus), hadFocus, holdingGrab))
             switchOut();
         return false;
     case UnmapNotify:
@@ -522,7 +534,7 @@ void createWindow()
 void takeInput(Window root)
 {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    grabWithPatience(
+    holdingGrab = grabWithPatience(
         [] { return XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime); });
     grabWithPatience([] {
         return XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
@@ -575,6 +587,7 @@ bool openDisplay(int width, int height, std::string& failure)
     connectionLost.store(false);
     switchedOut.store(false);
     hadFocus = false;
+    holdingGrab = false;
     display = XOpenDisplay(nullptr);
     if (!display) {
         const char* name = std::getenv("DISPLAY");
@@ -652,6 +665,7 @@ void closeDisplay()
     framePixmap = 0;
     placements.clear();
     window = 0;
+    holdingGrab = false;
     keyWaiting = false;
     mouse_b = 0;
 }

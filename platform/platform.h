@@ -14,10 +14,11 @@ constexpr int32_t timerClockHz = 1193181;
 
 // Takes the per-user run lock without waiting: flock on "Marbleflow
 // Screensaver.lock" in $XDG_RUNTIME_DIR, else "Marbleflow Screensaver-<uid>.lock"
-// in the temporary folder. Returns false, having changed nothing, when another
-// run holds it or the lock file cannot be opened as ours. The lock dies with the
-// process. Called by runFullScreen before anything else.
-bool acquireRunLock();
+// in the temporary folder. Returns false, having changed nothing, with a
+// one-line reason in `failure`, when another run holds it or the lock file
+// cannot be opened as ours. The lock dies with the process. Called by
+// runFullScreen before anything else.
+bool acquireRunLock(std::string& failure);
 
 // Lets go of the lock acquireRunLock took. Called by runFullScreen at teardown
 // and when the display cannot be opened.
@@ -39,9 +40,11 @@ void releaseRunLock();
 bool openDisplay(int frameWidth, int frameHeight, std::string& failure);
 
 // Installs the switch-out notice: `callback` is called once the window is
-// unmapped, loses the focus it had, or the X connection closes (noticed while
-// X events are taken in), or when SIGTERM or SIGINT arrive (called from the
-// signal handler, so it may only store to a lock-free atomic). A switch-out
+// unmapped, loses the keyboard (losesTheScreen in platform/focus.h: not when
+// the focus only moves while our grab holds, as under Xwayland), or the X
+// connection closes (noticed while X events are taken in), or when SIGTERM or
+// SIGINT arrive (called from the signal handler, so it may only store to a
+// lock-free atomic). A switch-out
 // before this call is reported at once. Called by runFullScreen after
 // openDisplay.
 void setSwitchOutCallback(void (*callback)());

@@ -11,11 +11,16 @@ PACKAGES=(
     libgtest-dev
     xvfb xauth xdotool x11-utils imagemagick gifsicle libjpeg-turbo-progs
 )
+# Only for the tests, installed when tools/run-tests.sh asks (MARBLEFLOW_TEST_PACKAGES=1): a headless
+# Wayland desktop for the tests labelled "wayland". The screensaver itself never needs them.
+TEST_PACKAGES=(sway xwayland swayidle wayvnc grim)
 # Only for the image loaders' fuzz build (see README), not installed here: clang libclang-rt-14-dev
 
 install_missing_packages() {
+    local wanted=("${PACKAGES[@]}")
+    [ "${MARBLEFLOW_TEST_PACKAGES:-0}" = 1 ] && wanted+=("${TEST_PACKAGES[@]}")
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

@@ -139,11 +139,28 @@ TEST_F(FullScreenTest, ShiftAloneDoesNotEndTheRun)
     endWithKey("run");
 }
 
+// What Xwayland's compositor does right after the window maps: another client
+// moves the X focus while our grab holds. Every key still comes to us.
+TEST_F(FullScreenTest, FocusMovedUnderOurGrabDoesNotEndTheRun)
+{
+    start("run");
+    ASSERT_EQ(server->run("xdotool windowfocus \"$(xwininfo -root | awk '/Window id/ {print $4}')\""), 0);
+    EXPECT_EQ(exitStatus("run", 1.0), -1) << readFile(home.file("run.err"));
+    endWithKey("run");
+}
+
+TEST_F(FullScreenTest, UnmappedWindowEndsTheRun)
+{
+    start("run");
+    ASSERT_EQ(server->run("xdotool search --onlyvisible --name '^Marbleflow Screensaver$' windowunmap"), 0);
+    EXPECT_EQ(exitStatus("run"), 0);
+}
+
 TEST_F(FullScreenTest, SecondRunIsRefusedWhileTheFirstRuns)
 {
     start("first");
     EXPECT_EQ(runNow("/s", server->display()), 255);
-    EXPECT_EQ(errors, "");
+    EXPECT_EQ(errors, "marbleflow: another run holds the lock \"" + home.file("Marbleflow Screensaver.lock") + "\"\n");
     EXPECT_FALSE(finished("first")) << "the first run was disturbed";
     endWithKey("first");
     start("again");
