@@ -3,6 +3,7 @@
 // drivers leave most of a modern desktop uncovered); the frame is scaled on the
 // server and the input taken from the window's events.
 #include "platform/platform.h"
+#include "platform/x11.h"
 
 #include "platform/focus.h"
 #include "platform/x11_connection.h"
@@ -74,26 +75,6 @@ void onSignal(int)
 bool alive()
 {
     return display && connectionAlive();
-}
-
-// A 24-bit true-colour visual whose pixels take 32 bits, channels on byte bounds.
-bool chooseVisual(std::string& failure)
-{
-    const int screenNumber = DefaultScreen(display);
-    XVisualInfo info;
-    if (!XMatchVisualInfo(display, screenNumber, 24, TrueColor, &info)) {
-        failure = "no 24-bit true-colour visual on the X display";
-        return false;
-    }
-    if (DefaultDepth(display, screenNumber) == 24 && DefaultVisual(display, screenNumber)->c_class == TrueColor)
-        info.visual = DefaultVisual(display, screenNumber);
-    if (!hasFrameLayout(display, info.visual, 24)) {
-        failure = "the X display has no 32-bit pixel layout";
-        return false;
-    }
-    visual = info.visual;
-    depth = 24;
-    return true;
 }
 
 std::vector<Rect> monitors(Window root)
@@ -400,11 +381,13 @@ bool openDisplay(int width, int height, std::string& failure)
     display = openXConnection("", switchOut, nullptr, failure);
     if (!display)
         return false;
-    if (!chooseVisual(failure)) {
+    visual = chooseFrameVisual(display, failure);
+    if (!visual) {
         XCloseDisplay(display);
         display = nullptr;
         return false;
     }
+    depth = 24;
     setChannelShifts(visual);
     createWindow();
     createFrameImage(display, visual, depth, frameWidth, frameHeight, attachSegment, frame);

@@ -4,6 +4,7 @@
 // its end, and take nothing else from it (no input, no grab, no cursor).
 #include "platform/platform.h"
 #include "platform/visibility.h"
+#include "platform/x11.h"
 #include "platform/x11_connection.h"
 #include "platform/x11_frame.h"
 
@@ -90,7 +91,7 @@ bool isFrameLayout(const Visual* visual, int depth)
 
 // The window's own visual when the frame can be written in it, else a 24-bit
 // true-colour visual of its screen.
-bool chooseFrameVisual(int screenNumber, Visual* windowVisual, int windowDepth, std::string& failure)
+bool chooseVisualFor(int screenNumber, Visual* windowVisual, int windowDepth, std::string& failure)
 {
     if (isFrameLayout(windowVisual, windowDepth)) {
         frameVisual = windowVisual;
@@ -231,9 +232,10 @@ void releaseScreen(BITMAP*)
 
 Window createOwnWindow(int screenNumber, std::string& failure)
 {
-    if (!chooseFrameVisual(screenNumber, DefaultVisual(display, screenNumber), DefaultDepth(display, screenNumber),
-                           failure))
+    frameVisual = chooseFrameVisual(display, failure);
+    if (!frameVisual)
         return 0;
+    frameIsWindowVisual = true;
     const Window root = RootWindow(display, screenNumber);
     ownColormap = XCreateColormap(display, root, frameVisual, AllocNone);
     XSetWindowAttributes attributes = {};
@@ -305,7 +307,7 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
     windowWidth = attributes.width;
     windowHeight = attributes.height;
     const int screenNumber = XScreenNumberOfScreen(attributes.screen);
-    if (!ownWindow && !chooseFrameVisual(screenNumber, attributes.visual, attributes.depth, failure))
+    if (!ownWindow && !chooseVisualFor(screenNumber, attributes.visual, attributes.depth, failure))
         return failOpen(failure, failure);
 
     // Our own mask on someone else's window: theirs stays as it is.

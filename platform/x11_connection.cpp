@@ -1,10 +1,11 @@
 // The X connection: its error handlers, its loss, the signals that end a run.
 #include "platform/x11_connection.h"
 
+#include "platform/x11.h"
+
 #include <signal.h>
 
 #include <atomic>
-#include <cstdlib>
 
 namespace {
 
@@ -49,13 +50,9 @@ Display* openXConnection(const std::string& name, void (*onLost)(), void (*onErr
     recordedError = 0;
     lostNotice = onLost;
     errorNotice = onError;
-    Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
-    if (!display) {
-        const char* shown = name.empty() ? std::getenv("DISPLAY") : name.c_str();
-        failure = shown && *shown ? std::string("cannot open the X display \"") + shown + "\""
-                                  : std::string("no X display (DISPLAY is not set)");
+    Display* display = openXDisplay(failure, name);
+    if (!display)
         return nullptr;
-    }
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onIOError);
     XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);

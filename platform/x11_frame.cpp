@@ -1,6 +1,8 @@
 // The frame on an X11 window: pixel layout, image upload, XRender scaling, `screen`.
 #include "platform/x11_frame.h"
 
+#include "platform/x11.h"
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -13,34 +15,6 @@ namespace {
 // The vtable of `screen`: a memory bitmap's, whose release shows the frame.
 GFX_VTABLE screenVtable;
 GFX_VTABLE* memoryVtable = nullptr;
-
-int lowestBit(unsigned long mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        shift++;
-    }
-    return shift;
-}
-
-bool isByteMask(unsigned long mask)
-{
-    const int shift = lowestBit(mask);
-    return shift % 8 == 0 && shift <= 24 && mask == (0xfful << shift);
-}
-
-int bitsPerPixelOfDepth(Display* display, int depth)
-{
-    int count = 0, bits = 0;
-    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
-        for (int i = 0; i < count; i++)
-            if (formats[i].depth == depth)
-                bits = formats[i].bits_per_pixel;
-        XFree(formats);
-    }
-    return bits;
-}
 
 bool createSharedImage(Display* display, Visual* visual, int depth, int width, int height,
                        bool (*attach)(XShmSegmentInfo*), FrameImage& frame)
@@ -94,33 +68,15 @@ FrameRect placeFrame(const FrameRect& area, int frameWidth, int frameHeight, boo
     return {area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h};
 }
 
-bool hasFrameLayout(Display* display, const Visual* visual, int depth)
-{
-    return visual->c_class == TrueColor && bitsPerPixelOfDepth(display, depth) == 32 &&
-           isByteMask(visual->red_mask) && isByteMask(visual->green_mask) && isByteMask(visual->blue_mask);
-}
-
-void setChannelShifts(const Visual* visual)
-{
-    _rgb_r_shift_32 = lowestBit(visual->red_mask);
-    _rgb_g_shift_32 = lowestBit(visual->green_mask);
-    _rgb_b_shift_32 = lowestBit(visual->blue_mask);
-    // Alpha takes the byte the colour channels leave free.
-    _rgb_a_shift_32 = 48 - _rgb_r_shift_32 - _rgb_g_shift_32 - _rgb_b_shift_32;
-}
-
 void createFrameImage(Display* display, Visual* visual, int depth, int width, int height,
                       bool (*attach)(XShmSegmentInfo*), FrameImage& frame)
 {
     frame = FrameImage();
     if (createSharedImage(display, visual, depth, width, height, attach, frame))
         return;
+    // XDestroyImage frees the pixels with the image.
     char* data = static_cast<char*>(std::calloc(size_t(width) * size_t(height), 4));
-    frame.image = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, data, unsigned(width), unsigned(height),
-                               32, 0);
-    // Our pixels are in host order; Xlib swaps them for a server of the other order.
-    const uint16_t probe = 1;
-    frame.image->byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
+    frame.image = createImageOver(display, visual, data, width, height);
 }
 
 void fillFrameImage(FrameImage& frame, BITMAP* source)

@@ -1,7 +1,7 @@
-// What the X11 windows of this layer share (the full-screen window and the
-// display mode's window): the 32-bit pixel layout of a visual, the frame handed
-// to the server (in shared memory where it offers it), its scaling by XRender,
-// and the `screen` bitmap whose release shows it. Included only inside platform/.
+// What the full-screen window and the display mode's window share beyond
+// platform/x11.h: the frame handed to the server (in shared memory where it
+// offers it), its scaling by XRender, and the `screen` bitmap whose release
+// shows it. Included only inside platform/.
 #pragma once
 
 #include <allegro.h>
@@ -19,14 +19,6 @@ struct FrameRect {
 // its shape kept (never below one pixel), or at its own size; centred.
 FrameRect placeFrame(const FrameRect& area, int frameWidth, int frameHeight, bool scaled);
 
-// Whether `visual` of `depth` is true colour with 32-bit pixels and its channels
-// on byte bounds: the layout the frame is written in.
-bool hasFrameLayout(Display* display, const Visual* visual, int depth);
-
-// Sets _rgb_r_shift_32 and its siblings to the layout of `visual`, so that the
-// pixel table makes pixels the window shows as meant.
-void setChannelShifts(const Visual* visual);
-
 // The frame as the client hands it over.
 struct FrameImage {
     XImage* image = nullptr;
@@ -34,7 +26,8 @@ struct FrameImage {
     bool shared = false;
 };
 
-// Makes the frame's image, width x height in `visual` of `depth`: in shared
+// Makes the frame's image, width x height in `visual` of `depth` (24, with
+// 32-bit pixels: hasFrameLayout): in shared
 // memory when the server offers it and `attach` (which attaches the segment
 // and reports whether the server took it) succeeds, else in our own memory.
 void createFrameImage(Display* display, Visual* visual, int depth, int width, int height,
