@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Processor use of the display mode beside the full-screen run's, on a private
-# 1280 x 1024 Xvfb: each way of running is started RUNS times (default 5) and
+# 1280 x 1024 Xvfb (after tools/run-tests.sh, which installs xdotool): each way
+# of running is started RUNS times (default 5) and
 # measured for SECONDS (default 5) after a 2-second warm-up, from /proc (the
 # program's own time and the X server's, which scales the frame); prints the
 # medians. A benchmark, not a test: the figures vary with the machine.
