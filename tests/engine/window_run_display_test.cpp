@@ -17,6 +17,13 @@ struct Area {
     int x, y, w, h;
 };
 
+// A pixel the engine painted: its colours stop at 252, so neither black nor the
+// pure white of xev's window background (or of the root window's weave).
+bool paintedPixel(unsigned pixel)
+{
+    return pixel != 0 && pixel != 0xffffff;
+}
+
 class WindowRunTest : public testing::Test {
 protected:
     void SetUp() override
@@ -68,9 +75,22 @@ protected:
                                                        server->display(), arguments, setUp));
         return *runs.back();
     }
-    // Pixels of `area` in a screenshot that are not black (-1: no screenshot).
+    // Pixels of `area` in a screenshot that the engine painted (-1: no screenshot).
     int painted(const Area& a, const std::string& shot) const
     {
+        if (shot.empty())
+            return -1;
+        int count = 0;
+        for (int y = a.y; y < a.y + a.h; y++)
+            for (int x = a.x; x < a.x + a.w; x++)
+                count += paintedPixel(pixelAt(shot, screenWidth, x, y));
+        return count;
+    }
+    int painted(const Area& a) const { return painted(a, server->screenshot(screenWidth, screenHeight)); }
+    // Pixels of `area` that are not black (-1: no screenshot).
+    int notBlack(const Area& a) const
+    {
+        const std::string shot = server->screenshot(screenWidth, screenHeight);
         if (shot.empty())
             return -1;
         int count = 0;
@@ -79,7 +99,6 @@ protected:
                 count += pixelAt(shot, screenWidth, x, y) != 0;
         return count;
     }
-    int painted(const Area& a) const { return painted(a, server->screenshot(screenWidth, screenHeight)); }
     // Waits until `area` shows at least `pixels` painted pixels.
     bool becomesPainted(const Area& a, int pixels = 300, double seconds = 10) const
     {
@@ -132,7 +151,7 @@ TEST_F(WindowRunTest, PaintsTheSettingsAppsPreviewFollowsItsSizeAndEndsWithIt)
     EXPECT_TRUE(becomesPainted(inside)) << run.errors();
     EXPECT_EQ(topLevelWindows(), windowsBefore) << "the display mode mapped a window of its own";
     // Nothing outside the pane.
-    EXPECT_EQ(painted({pane.x + pane.w, 0, screenWidth - pane.x - pane.w, screenHeight}), 0);
+    EXPECT_EQ(notBlack({pane.x + pane.w, 0, screenWidth - pane.x - pane.w, screenHeight}), 0);
 
     ASSERT_EQ(server->run("xdotool windowsize " + window + " 640 480"), 0);
     const Area grown{pane.x + 420, pane.y + 320, 200, 140};
@@ -153,8 +172,8 @@ TEST_F(WindowRunTest, WideAndTallWindowsShowTheWholeFrameBetweenBlackBars)
     // Bars: left and right of the wide window's frame (267 x 200 from x = 166),
     // above and below the tall one's (200 x 150 from y = 95), clear of xev's
     // child window in the top left corner.
-    EXPECT_EQ(painted({70, 0, 90, 200}) + painted({440, 0, 160, 200}), 0);
-    EXPECT_EQ(painted({70, 250, 130, 90}) + painted({0, 250 + 250, 200, 90}), 0);
+    EXPECT_EQ(notBlack({70, 0, 90, 200}) + notBlack({440, 0, 160, 200}), 0);
+    EXPECT_EQ(notBlack({70, 250, 130, 90}) + notBlack({0, 250 + 250, 200, 90}), 0);
 }
 
 TEST_F(WindowRunTest, ShrunkToOnePixelAndBackGoesOnPainting)
@@ -189,6 +208,10 @@ TEST(LargeMonitorTest, FillsTheHeightBetweenBars)
         for (int y = 0; y < 2160 && !shot.empty(); y += 4)
             for (int x = 0; x < 3840; x += 4)
                 (x >= 480 && x < 3360 ? inside : bars) += pixelAt(shot, 3840, x, y) != 0;
+        inside = 0;
+        for (int y = 0; y < 2160 && !shot.empty(); y += 4)
+            for (int x = 480; x < 3360; x += 4)
+                inside += paintedPixel(pixelAt(shot, 3840, x, y));
         return inside > 300;
     });
     EXPECT_GT(inside, 300) << run.errors();
