@@ -150,8 +150,8 @@ TEST_F(WindowRunTest, PaintsTheSettingsAppsPreviewFollowsItsSizeAndEndsWithIt)
     const Area inside{pane.x + 100, pane.y + 10, 290, 280};
     EXPECT_TRUE(becomesPainted(inside)) << run.errors();
     EXPECT_EQ(topLevelWindows(), windowsBefore) << "the display mode mapped a window of its own";
-    // Nothing outside the pane.
-    EXPECT_EQ(notBlack({pane.x + pane.w, 0, screenWidth - pane.x - pane.w, screenHeight}), 0);
+    // Nothing outside the pane (and xev's border of 2 pixels).
+    EXPECT_EQ(notBlack({pane.x + pane.w + 4, 0, screenWidth - pane.x - pane.w - 4, screenHeight}), 0);
 
     ASSERT_EQ(server->run("xdotool windowsize " + window + " 640 480"), 0);
     const Area grown{pane.x + 420, pane.y + 320, 200, 140};
