@@ -10,9 +10,11 @@
 #include <allegro.h>
 #include <loadpng.h>
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -120,7 +122,7 @@ void writeColourPicture(const std::string& path, int w = 400, int h = 300)
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             const int dx = x - w * 17 / 40, dy = y - h * 8 / 15;
-            const int ring = (dx * dx + dy * dy) / (3 * w * h / 400);
+            const int ring = (dx * dx + dy * dy) / (w * h / 400);
             putpixel(picture, x, y,
                      makecol24((ring * 37) & 255, (x * 255) / (w - 1), (y * 255 / (h - 1)) ^ (ring & 64)));
         }
@@ -227,6 +229,10 @@ protected:
             writeIndexedPicture(dir.file("big-indexed.bmp"), 1700, 1000);
         if (wants("big.pcx"))
             writeColourPicture(dir.file("big.pcx"), 1300, 1500);
+        // Files an hour old, as a chosen picture is: a reload lays the kept picture.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::last_write_time(entry.path(),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     }
     // The three hashes of one run, "" when the tool failed.
     std::string hashes(int seed)
