@@ -55,6 +55,12 @@ struct BmpHeader {
 
 enum class Route { refuse, library, rewrite };
 
+// The bytes a pixel takes in the library's bitmap: 8 bits at the least.
+int64_t wholeBytesPerPixel(int bitCount)
+{
+    return bitCount > 8 ? (bitCount + 7) / 8 : 1;
+}
+
 // Checks the file and info headers and decides where the file goes; a refusal
 // gives its reason.
 Route readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
@@ -89,7 +95,10 @@ Route readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
     if (size == coreHeaderSize) {
         header.width = le16(info + 4);
         header.height = le16(info + 6);
-        return checkPictureSize("BMP:", header.width, header.height) ? Route::library : Route::refuse;
+        header.bitCount = le16(info + 10);
+        return checkPictureSize("BMP:", header.width, header.height, wholeBytesPerPixel(header.bitCount))
+                   ? Route::library
+                   : Route::refuse;
     }
     header.width = int32_t(le32(info + 4));
     header.height = int32_t(le32(info + 8));
@@ -102,7 +111,7 @@ Route readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
         refuseLoad("BMP: top-down rows not supported");
         return Route::refuse;
     }
-    if (!checkPictureSize("BMP:", header.width, header.height))
+    if (!checkPictureSize("BMP:", header.width, header.height, wholeBytesPerPixel(header.bitCount)))
         return Route::refuse;
     // The library takes no other compression either.
     if (header.compression != plainRgb && header.compression != rle8 && header.compression != rle4 &&

@@ -80,20 +80,40 @@ const PACKFILE_VTABLE memoryVtable = {memoryClose, memoryGetc, memoryUngetc, mem
 
 }  // namespace
 
-bool pictureSizeAllowed(int64_t width, int64_t height)
+bool pictureSizeAllowed(int64_t width, int64_t height, int64_t bytesPerPixel)
 {
-    return width > 0 && height > 0 && width <= maxPicturePixels && height <= maxPicturePixels &&
-           width * height <= maxPicturePixels;
+    return width > 0 && height > 0 && width <= maxDecodedPixels && height <= maxDecodedPixels &&
+           width * height <= maxDecodedPixels && width * height * bytesPerPixel <= maxDecodeBytes;
 }
 
-bool checkPictureSize(const char* subject, int64_t width, int64_t height)
+namespace {
+
+long long mebibytes(int64_t bytes)
 {
-    if (pictureSizeAllowed(width, height))
+    return static_cast<long long>((bytes + (int64_t(1) << 20) - 1) >> 20);
+}
+
+}  // namespace
+
+bool checkPictureSize(const char* subject, int64_t width, int64_t height, int64_t bytesPerPixel)
+{
+    if (pictureSizeAllowed(width, height, bytesPerPixel))
         return true;
     if (width <= 0 || height <= 0)
         refuseLoad("%s width or height below 1", subject);
-    else
+    else if (width > maxDecodedPixels || height > maxDecodedPixels || width * height > maxDecodedPixels)
         refuseLoad("%s width x height too large", subject);
+    else
+        refuseLoad("%s width x height needs %lld MiB held whole, more than %lld MiB", subject,
+                   mebibytes(width * height * bytesPerPixel), mebibytes(maxDecodeBytes));
+    return false;
+}
+
+bool checkBufferBytes(const char* subject, const char* what, int64_t bytes)
+{
+    if (bytes <= maxDecodeBytes)
+        return true;
+    refuseLoad("%s %s need %lld MiB, more than %lld MiB", subject, what, mebibytes(bytes), mebibytes(maxDecodeBytes));
     return false;
 }
 

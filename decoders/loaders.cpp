@@ -43,9 +43,9 @@ BITMAP* loadPcxChecked(const char* path, RGB* palette)
         refuseLoad("PCX: %d colour planes not supported", planes);
         return nullptr;
     }
-    if (!checkPictureSize("PCX:", width, height))
+    if (!checkPictureSize("PCX:", width, height, planes))
         return nullptr;
-    if (bytesPerLine * planes * height > 4 * maxPicturePixels) {
+    if (bytesPerLine * planes * height > maxDecodeBytes) {
         refuseLoad("PCX: bytes per line x planes x height too large");
         return nullptr;
     }

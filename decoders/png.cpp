@@ -95,7 +95,7 @@ bool readsCleanly(const std::vector<uint8_t>& file)
     if (info && setjmp(png_jmpbuf(png)) == 0) {
         png_set_read_fn(png, &in, readFromMemory);
         png_read_info(png, info);
-        if (checkPictureSize("PNG:", png_get_image_width(png, info), png_get_image_height(png, info))) {
+        if (checkPictureSize("PNG:", png_get_image_width(png, info), png_get_image_height(png, info), 4)) {
             // A whole row, whatever transformation libpng applies, fits in 8 bytes a pixel.
             row = static_cast<png_bytep>(std::malloc(size_t(png_get_image_width(png, info)) * 8));
             if (row) {

@@ -123,10 +123,10 @@ void logLoad(const std::string& path, int32_t applyParameters)
 // null when it does not load (or loads as an empty bitmap, which nothing can
 // fit), after logging the path and the reason: the user's only way to learn why
 // the picture stays blank.
-BITMAP* loadPicture(const std::string& path, PALETTE brought)
+BITMAP* loadPicture(const std::string& path, PALETTE brought, PictureFit& fit)
 {
     std::memset(brought, notBrought, sizeof(PALETTE));
-    BITMAP* picture = loadImageFile(path.c_str(), brought);
+    BITMAP* picture = loadImageFile(path.c_str(), brought, &fit);
     if (!picture)
         debugLog((path + ": " + loadFailure()).c_str());
     return picture;
@@ -173,21 +173,14 @@ void resetLook()
     effectNumber = effectNone;
 }
 
-// Stretches the 8-bit canvas into the middle of a new 640 x 480 canvas through
-// viewBuffer: a wide picture to the full width at its own height, a tall one to
-// the full height at its own width, a square one to 480 x 480 (the quotients
-// h / w and w / h are 0 unless the picture is square). False, with `canvas`
-// untouched, when the new canvas cannot be created.
-bool fitToCanvas()
+// The size a picture of full size is stretched to: a wide picture to the full
+// width at its own height, a tall one to the full height at its own width, a
+// square one to 480 x 480 (the quotients h / w and w / h are 0 unless the
+// picture is square), never beyond the canvas.
+PictureSize fittedSize(PictureSize full)
 {
-    const int w = canvas->w, h = canvas->h;
-    if (w == canvasWidth && h == canvasHeight)
-        return true;
-    BITMAP* fitted = create_bitmap_ex(8, canvasWidth, canvasHeight);
-    if (!fitted)
-        return false;
-
-    int fw, fh;
+    const int64_t w = full.width, h = full.height;
+    int64_t fw, fh;
     if (w > h) {
         fw = canvasWidth;
         fh = h + (canvasWidth - w) * (h / w);
@@ -195,9 +188,24 @@ bool fitToCanvas()
         fh = canvasHeight;
         fw = w + (canvasHeight - h) * (w / h);
     }
-    fw = std::min(fw, canvasWidth);
-    fh = std::min(fh, canvasHeight);
+    return PictureSize{int32_t(std::min<int64_t>(fw, canvasWidth)), int32_t(std::min<int64_t>(fh, canvasHeight))};
+}
 
+// Stretches the 8-bit canvas into the middle of a new 640 x 480 canvas through
+// viewBuffer, at the fitted size of the picture's full size (the canvas may
+// hold it reduced). False, with `canvas` untouched, when the new canvas cannot
+// be created.
+bool fitToCanvas(PictureSize full)
+{
+    const int w = canvas->w, h = canvas->h;
+    if (w == canvasWidth && h == canvasHeight && full.width == w && full.height == h)
+        return true;
+    BITMAP* fitted = create_bitmap_ex(8, canvasWidth, canvasHeight);
+    if (!fitted)
+        return false;
+
+    const PictureSize size = fittedSize(full);
+    const int fw = size.width, fh = size.height;
     clear_bitmap(viewBuffer);
     stretch_blit(canvas, viewBuffer, 0, 0, w, h, canvasWidth / 2 - fw / 2, canvasHeight / 2 - fh / 2, fw, fh);
     destroy_bitmap(canvas);
@@ -216,9 +224,12 @@ bool decodePicture(const std::string& path, bool& viewEffect)
     FileStamp stamp;
     const bool stamped = stampFile(path, stamp);
     laid.valid = false;
-    canvas = loadPicture(path, laid.brought);
+    PictureFit fit{fittedSize, {0, 0}};
+    canvas = loadPicture(path, laid.brought, fit);
     if (!canvas)
         return false;
+    // Loaders that read every picture whole leave the full size unsaid.
+    const PictureSize full = fit.full.width > 0 ? fit.full : PictureSize{canvas->w, canvas->h};
     PALETTE before;
     std::memcpy(before, paintPalette, sizeof before);
     applyBrought(laid.brought);
@@ -232,8 +243,8 @@ bool decodePicture(const std::string& path, bool& viewEffect)
                                   !entryBrought(laid.brought, signatureEntry);
     const bool ownResult =
         !signatureInForce && !(indexed && !viewEffect && greyNeedsPaletteInForce(canvas, laid.brought));
-    laid.fitted = canvas->w != canvasWidth || canvas->h != canvasHeight;
-    if (!(viewEffect || imageToGrey()) || !fitToCanvas()) {
+    laid.fitted = full.width != canvasWidth || full.height != canvasHeight;
+    if (!(viewEffect || imageToGrey()) || !fitToCanvas(full)) {
         destroy_bitmap(canvas);
         canvas = nullptr;
         std::memcpy(paintPalette, before, sizeof before);
