@@ -85,14 +85,15 @@ TEST_F(ReduceTest, SamplesAreWhatStretchBlitPicks)
     }
 }
 
-// Each kind of file that streams, beyond twice the canvas in one direction:
-// the reduced load gives the whole load stretched, the same palette, and the
-// full size; within twice the canvas each way it gives the whole picture.
+// Each kind of file, beyond twice the canvas in one direction: the reduced
+// load gives the whole load stretched (or, where the kind does not stream, the
+// whole picture), the same palette, and the full size.
 TEST_F(ReduceTest, AReducedPictureIsTheWholeOneStretched)
 {
     const struct {
         const char* name;
         const char* options;
+        bool streams = true;
     } kinds[] = {
         {"PNG24:rgb.png", ""},
         {"PNG32:rgba.png", ""},
@@ -108,6 +109,15 @@ TEST_F(ReduceTest, AReducedPictureIsTheWholeOneStretched)
         {"PNG8:indexed-interlaced.png", "-colors 60 -interlace PNG"},
         {"PNG8:indexed-16.png", "-colors 16"},
         {"gamma.png", "-set gamma 1.0"},
+        {"BMP3:rgb.bmp", "-type TrueColor"},
+        {"BMP3:indexed.bmp", "-colors 200 -type Palette"},
+        {"BMP3:indexed16.bmp", "-colors 16 -type Palette"},
+        {"BMP3:bilevel.bmp", "-monochrome"},
+        {"BMP2:os2.bmp", "-colors 100 -type Palette"},
+        {"rgba-v5.bmp", "-alpha set -define bmp:format=bmp4", false},  // bit fields: read whole
+        {"indexed-v5.bmp", "-colors 50 -type Palette"},
+        {"PCX:rgb.pcx", "-type TrueColor"},
+        {"PCX:indexed.pcx", "-colors 200 -type Palette"},
     };
     const PictureSize sizes[] = {{1300, 40}, {50, 1000}};
     for (const auto& kind : kinds)
@@ -125,7 +135,7 @@ TEST_F(ReduceTest, AReducedPictureIsTheWholeOneStretched)
             ASSERT_NE(reduced, nullptr) << loadFailure();
             EXPECT_EQ(fit.full.width, size.width);
             EXPECT_EQ(fit.full.height, size.height);
-            BITMAP* expected = stretched(whole, testFit(size));
+            BITMAP* expected = kind.streams ? stretched(whole, testFit(size)) : stretched(whole, size);
             EXPECT_TRUE(samePixels(reduced, expected));
             EXPECT_EQ(std::memcmp(wholePalette, reducedPalette, sizeof wholePalette), 0);
             destroy_bitmap(expected);
