@@ -145,3 +145,52 @@ TEST_F(ReduceTest, AReducedPictureIsTheWholeOneStretched)
 }
 
 }  // namespace
+
+namespace {
+
+// Files whose pixels end early go to the library whole (it reads what is
+// missing its own way), except run-length-encoded BMPs, which this program
+// decodes itself; a PNG cut short is refused with its reason either way.
+TEST_F(ReduceTest, FilesCutShortAreReadAsTheLibraryReadsThem)
+{
+    const struct {
+        const char* name;
+        const char* options;
+        bool streams;
+    } kinds[] = {
+        {"PCX:cut.pcx", "-colors 200 -type Palette", false},
+        {"PCX:cut-rgb.pcx", "-type TrueColor", false},
+        {"BMP3:cut.bmp", "-type TrueColor", false},
+        {"BMP3:cut-rle.bmp", "-colors 200 -type Palette", true},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const PictureSize size{1400, 30};
+        const std::string path = encode(kind.name, size.width, size.height, kind.options);
+        const std::string bytes = readFile(path);
+        writeBytes(path, bytes.substr(0, bytes.size() * 2 / 3));
+        PALETTE wholePalette, reducedPalette;
+        std::memset(wholePalette, 7, sizeof wholePalette);
+        std::memset(reducedPalette, 7, sizeof reducedPalette);
+        BITMAP* whole = loadAsIs(path, wholePalette);
+        ASSERT_NE(whole, nullptr) << loadFailure();
+        PictureFit fit{testFit, {0, 0}};
+        BITMAP* reduced = loadImageFile(path.c_str(), reducedPalette, &fit);
+        ASSERT_NE(reduced, nullptr) << loadFailure();
+        BITMAP* expected = stretched(whole, kind.streams ? testFit(size) : size);
+        EXPECT_TRUE(samePixels(reduced, expected));
+        EXPECT_EQ(std::memcmp(wholePalette, reducedPalette, sizeof wholePalette), 0);
+        destroy_bitmap(expected);
+        destroy_bitmap(reduced);
+        destroy_bitmap(whole);
+    }
+    const std::string png = encode("PNG24:cut.png", 1400, 30);
+    const std::string bytes = readFile(png);
+    writeBytes(png, bytes.substr(0, bytes.size() / 2));
+    PictureFit fit{testFit, {0, 0}};
+    PALETTE palette;
+    EXPECT_EQ(loadImageFile(png.c_str(), palette, &fit), nullptr);
+    EXPECT_STREQ(loadFailure(), "PNG: file ends early");
+}
+
+}  // namespace
