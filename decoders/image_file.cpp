@@ -127,6 +127,11 @@ bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
     bool ok = true;
     try {
         bytes.clear();
+        // The whole file in one block where its size is known: growing by
+        // doubling would hold up to twice the file beside it.
+        const int64_t size = file_size_ex(path);
+        if (size > 0 && size <= maxImageFileBytes)
+            bytes.reserve(size_t(size) + 1);
         constexpr long chunk = 1 << 16;
         for (;;) {
             const size_t start = bytes.size();
