@@ -10,3 +10,10 @@ BITMAP* presentedPicture();
 // through pixelTable into screenBuffer, then blits screenBuffer to `screen`
 // when there is one. Called once per pass, with the screen acquired.
 void presentFrame(BITMAP* source);
+
+// The two ways presentFrame maps the pixels into screenBuffer, giving the same
+// result: the portable loop, and one with vector gathers (x86 with AVX2).
+// mapPictureVector returns false, having done nothing, where the processor
+// lacks them. presentFrame takes the second where it can; the tests compare them.
+void mapPicturePortable(BITMAP* source);
+bool mapPictureVector(BITMAP* source);

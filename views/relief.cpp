@@ -83,14 +83,16 @@ inline bool insideQuotient(float v, int centre, int size)
     return v > static_cast<float>(-centre) && v < static_cast<float>(size - 1 - centre);
 }
 
+// Plots colour p of the turned point (xf, yf) at depth zf (d = 256 - zf) into
+// the rows of viewBuffer.
 template <ReliefProjection Projection>
-inline void plot(float xf, float yf, float zf, float d, uint8_t p)
+[[gnu::always_inline]] inline void plot(uint8_t* const* lines, float xf, float yf, float zf, float d, uint8_t p)
 {
     if constexpr (Projection == projectionPerspective) {
         const float sx = cx + 256.0f * xf / d;
         const float sy = cy + 256.0f * yf / d;
         if (insideSum(sx, canvasWidth) && insideSum(sy, canvasHeight))
-            viewBuffer->line[static_cast<int>(sy)][static_cast<int>(sx)] = p;
+            lines[static_cast<int>(sy)][static_cast<int>(sx)] = p;
     } else if constexpr (Projection == projectionCosineSine || Projection == projectionTangent) {
         const float angle = zf / reliefScale;
         float fx, fy;
@@ -103,7 +105,7 @@ inline void plot(float xf, float yf, float zf, float d, uint8_t p)
         const float sx = cx + xf * fx;
         const float sy = cy + yf * fy;
         if (insideSum(sx, canvasWidth) && insideSum(sy, canvasHeight))
-            viewBuffer->line[static_cast<int>(sy)][static_cast<int>(sx)] = p;
+            lines[static_cast<int>(sy)][static_cast<int>(sx)] = p;
     } else if constexpr (Projection == projectionSquareRoot) {
         const float px = xf * zf, py = yf * zf;
         if (px < 0.0f || py < 0.0f)
@@ -113,8 +115,8 @@ inline void plot(float xf, float yf, float zf, float d, uint8_t p)
         if (!insideSum(sx, canvasWidth) || !insideSum(sy, canvasHeight))
             return;
         const int x = static_cast<int>(sx), y = static_cast<int>(sy);
-        uint8_t* upper = viewBuffer->line[y];
-        uint8_t* lower = viewBuffer->line[canvasHeight - y];
+        uint8_t* upper = lines[y];
+        uint8_t* lower = lines[canvasHeight - y];
         upper[x] = p;
         upper[canvasWidth - x] = p;
         lower[x] = p;
@@ -123,47 +125,78 @@ inline void plot(float xf, float yf, float zf, float d, uint8_t p)
         const float qx = (256.0f * xf * d + cx) / 16384.0f;
         const float qy = (256.0f * yf * d + cy) / 16384.0f;
         if (insideQuotient(qx, cx, canvasWidth) && insideQuotient(qy, cy, canvasHeight))
-            viewBuffer->line[cy + static_cast<int>(qy)][cx + static_cast<int>(qx)] = p;
+            lines[cy + static_cast<int>(qy)][cx + static_cast<int>(qx)] = p;
     }
 }
+
+// The products of the turn that depend on the colour alone (z = 4q - 256 off
+// the cylinder) or on the column alone (x = c - cx), taken once per frame. Each
+// is the same single-precision product the turn would take at the sample
+// (nothing is contracted into a fused multiply-add: see the build), so every
+// point lands where it did.
+struct TurnTerms {
+    float zSinX[129], zCosX[129];                  // by q, 1..128
+    float xCosY[canvasWidth], xSinY[canvasWidth];  // by column
+    TurnTerms(const Turn& t)
+    {
+        for (int q = 1; q <= 128; q++) {
+            const float z = static_cast<float>(4 * q - 256);
+            zSinX[q] = z * t.sinX;
+            zCosX[q] = z * t.cosX;
+        }
+        for (int c = 0; c < canvasWidth; c++) {
+            const float x = static_cast<float>(c - cx);
+            xCosY[c] = x * t.cosY;
+            xSinY[c] = x * t.sinY;
+        }
+    }
+};
 
 template <ReliefProjection Projection, bool Cylinder>
 void drawPoints(const Turn& turnOf)
 {
-    const RingTable* ring = Cylinder ? &ringTable() : nullptr;
+    // Copies the compiler keeps in registers: through the plots' byte stores
+    // it would otherwise have to read them again at every sample.
+    const Turn t = turnOf;
     const float depth = reliefDepth;
+    const bool ringPerRow = reliefRingPerRow == 1;
+    const RingTable* ring = Cylinder ? &ringTable() : nullptr;
+    const TurnTerms terms(t);
+    uint8_t* const* lines = viewBuffer->line;
     int k = 0;  // painted samples since the ring angle last restarted
     for (int r = 2; r < canvasHeight - 2; r += 2) {
-        if (reliefRingPerRow == 1)
+        if (ringPerRow)
             k = 0;
         const uint8_t* row = canvas->line[r];
         const float y = static_cast<float>(r - cy);
+        const float yCosX = y * t.cosX, ySinX = y * t.sinX;
         for (int c = 2; c < canvasWidth - 2; c += 2) {
             const uint8_t p = row[c];
             if (p == 0)
                 continue;
             const int q = p <= 128 ? p : p - 128;
-            float x, z;
+            float y1, x2, z2;
             if constexpr (Cylinder) {
                 const Turned onRing = turn(static_cast<float>(4 * q - 32), 0.0f, ring->cosine[k], ring->sine[k]);
-                x = onRing.x;
-                z = onRing.y;
                 k++;
+                const float x = onRing.x, z = onRing.y;
+                y1 = yCosX - z * t.sinX;
+                const float z1 = ySinX + z * t.cosX;
+                x2 = x * t.cosY - z1 * t.sinY;
+                z2 = x * t.sinY + z1 * t.cosY;
             } else {
-                x = static_cast<float>(c - cx);
-                z = static_cast<float>(4 * q - 256);
+                y1 = yCosX - terms.zSinX[q];
+                const float z1 = ySinX + terms.zCosX[q];
+                x2 = terms.xCosY[c] - z1 * t.sinY;
+                z2 = terms.xSinY[c] + z1 * t.cosY;
             }
-            const float y1 = y * turnOf.cosX - z * turnOf.sinX;
-            const float z1 = y * turnOf.sinX + z * turnOf.cosX;
-            const float x2 = x * turnOf.cosY - z1 * turnOf.sinY;
-            const float z2 = x * turnOf.sinY + z1 * turnOf.cosY;
-            const float xf = x2 * turnOf.cosZ - y1 * turnOf.sinZ;
-            const float yf = x2 * turnOf.sinZ + y1 * turnOf.cosZ;
+            const float xf = x2 * t.cosZ - y1 * t.sinZ;
+            const float yf = x2 * t.sinZ + y1 * t.cosZ;
             const float zf = z2 + depth + 256.0f;
             const float d = 256.0f - zf;
             if (!(d > 0.0f))
                 continue;  // on or behind the viewer (or not a number)
-            plot<Projection>(xf, yf, zf, d, p);
+            plot<Projection>(lines, xf, yf, zf, d, p);
         }
     }
 }
