@@ -12,6 +12,8 @@
 #define MARBLEFLOW_GATHER 1
 #endif
 
+bool presentGathers = true;
+
 BITMAP* presentedPicture()
 {
     return viewNumber != viewNone ? viewBuffer : canvas;
@@ -76,7 +78,7 @@ bool mapPictureVector(BITMAP*)
 
 void presentFrame(BITMAP* source)
 {
-    if (!mapPictureVector(source))
+    if (!presentGathers || !mapPictureVector(source))
         mapPicturePortable(source);
     if (screen)
         blit(screenBuffer, screen, 0, 0, 0, 0, canvasWidth, canvasHeight);

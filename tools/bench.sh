@@ -89,30 +89,41 @@ bench_views() {
     done
 }
 
-# presentFrame alone: callgrind collects only inside it, over `calls` passes.
-bench_present() {
+# presentFrame alone: callgrind collects only inside it, over `calls` passes;
+# the portable path too where the vector path is taken.
+present_calls() {
     local calls=11 collected
     collected="$(valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-        --toggle-collect='presentFrame(BITMAP*)' "$render" --seed 1 --preset 0 --frames $calls 2>&1 |
+        --toggle-collect='presentFrame(BITMAP*)' "$render" --seed 1 --preset 0 --frames $calls "$@" 2>&1 |
         sed -n 's/.*Collected *: *\([0-9]*\).*/\1/p')"
-    header "Instructions per call, presentFrame (640 x 480, into a memory screen)"
-    row "present" "$(awk -v c="$collected" -v n=$calls 'BEGIN { printf "%.3f", c / n / 1e6 }')" 1.2
+    awk -v c="$collected" -v n=$calls 'BEGIN { printf "%.3f", c / n / 1e6 }'
 }
 
-# Start to first frame without a picture: the render tool's start-up and one
-# pass, as processor time (user + system, median of several runs) and as
-# instructions.
-bench_startup() {
-    local times=() t
+bench_present() {
+    header "Instructions per call, presentFrame (640 x 480, into a memory screen)"
+    row "present" "$(present_calls)" 1.2
+    row "portable" "$(present_calls --no-gathers)" 1.2
+}
+
+# Start to first frame: the render tool's start-up and one pass, as processor
+# time (user + system, median of several runs) and as instructions.
+startup_row() {
+    local name="$1" times=() t median
+    shift
     for _ in $(seq $startupRuns); do
-        t="$( { TIMEFORMAT='%U %S'; time "$render" --seed 1 --frames 1 >/dev/null; } 2>&1 | tail -n1)"
+        t="$( { TIMEFORMAT='%U %S'; time "$render" --seed 1 --frames 1 "$@" >/dev/null; } 2>&1 | tail -n1)"
         times+=("$(awk -v u="${t% *}" -v s="${t#* }" 'BEGIN { printf "%.0f", (u + s) * 1000 }')")
     done
-    local median
     median="$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((startupRuns + 1) / 2))p")"
-    header "Start to first frame, no picture (render tool, --frames 1)"
-    printf "%-12s %8s ms %8s ms   (runs: %s)\n" "processor" "$median" 100 "${times[*]}"
-    printf "%-12s %8.1f M\n" "instructions" "$(awk -v i="$(instructions --frames 1)" 'BEGIN { print i / 1e6 }')"
+    printf "%-12s %8s ms %8s ms %8.1f M   (runs: %s)\n" "$name" "$median" 100 \
+        "$(awk -v i="$(instructions --frames 1 "$@")" 'BEGIN { print i / 1e6 }')" "${times[*]}"
+}
+
+bench_startup() {
+    printf "\n%s\n%-12s %10s %10s %10s\n" "Start to first frame (render tool, --frames 1)" case processor target instructions
+    startup_row "no picture"
+    # The heaviest first frame: the relief view's cylinder table and the tangent projection.
+    startup_row "preset 9" --preset 9
 }
 
 main() {

@@ -177,9 +177,15 @@ void drawPoints(const Turn& turnOf)
             const int q = p <= 128 ? p : p - 128;
             float y1, x2, z2;
             if constexpr (Cylinder) {
-                const Turned onRing = turn(static_cast<float>(4 * q - 32), 0.0f, ring->cosine[k], ring->sine[k]);
+                // The ring turn of (4q - 32, 0), as turn() takes it, less its
+                // products with the 0: they add a zero, which can change no
+                // more than the sign of a zero result, and a signed zero
+                // never moves a point (each coordinate ends up added to the
+                // centre, through products and quotients that keep it zero).
+                const float a = static_cast<float>(4 * q - 32);
+                const float x = a * ring->cosine[k];
+                const float z = static_cast<float>(a * ring->sine[k]);
                 k++;
-                const float x = onRing.x, z = onRing.y;
                 y1 = yCosX - z * t.sinX;
                 const float z1 = ySinX + z * t.cosX;
                 x2 = x * t.cosY - z1 * t.sinY;

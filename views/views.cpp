@@ -148,7 +148,9 @@ void drawZoomView()
         const int ny = (y - cy) * 256;
         const uint8_t* row = canvas->line[y];
         // Left of the centre the numerators are negative, from it on not: a
-        // loop for each side, each with the one bound its side can cross.
+        // loop for each side, each with the one bound its side can cross;
+        // unrolled, so that the loop's own test is paid once per two pixels.
+#pragma GCC unroll 2
         for (int x = 2; x < cx; x++) {
             const int c = row[x];
             uint8_t* out = target[c];
@@ -158,6 +160,7 @@ void drawZoomView()
             if (sx > 0)
                 out[sx] = static_cast<uint8_t>(c);
         }
+#pragma GCC unroll 2
         for (int x = cx; x <= canvasWidth - 3; x++) {
             const int c = row[x];
             uint8_t* out = target[c];

@@ -148,6 +148,37 @@ TEST_F(ViewsTest, ZoomMovesEachColourByItsDepth)
     EXPECT_EQ(zoomCounter, 0u);
 }
 
+// The zoom view looks each colour's target row up once per row and splits the
+// row at the centre; over noise it must move every pixel as the plain
+// division does, for counters that shrink and swell the layers.
+TEST_F(ViewsTest, ZoomMovesEveryPixelAsThePlainDivisionDoes)
+{
+    viewNumber = 2;
+    viewBackground = 1;
+    for (uint32_t counter : {0u, 100u, 300u, 510u}) {
+        paintNoise(counter + 1);
+        clear_to_color(viewBuffer, 9);
+        BITMAP* expected = create_bitmap_ex(8, canvasWidth, canvasHeight);
+        clear_to_color(expected, 9);
+        for (int y = 2; y <= canvasHeight - 3; y++)
+            for (int x = 2; x <= canvasWidth - 3; x++) {
+                const uint8_t c = canvas->line[y][x];
+                int d = depthTable[c] + static_cast<int>(counter + 1);
+                if (d >= 256)
+                    d -= 512 * ((d + 256) / 512);
+                if (d == 0)
+                    d = 1;
+                const int sx = 320 + (x - 320) * 256 / (256 - d), sy = 240 + (y - 240) * 256 / (256 - d);
+                if (sx > 0 && sx < canvasWidth - 1 && sy > 0 && sy < canvasHeight - 1)
+                    expected->line[sy][sx] = c;
+            }
+        zoomCounter = counter;
+        renderView();
+        EXPECT_EQ(pixels(viewBuffer), pixels(expected)) << "counter " << counter;
+        destroy_bitmap(expected);
+    }
+}
+
 TEST_F(ViewsTest, AddDiscWrapsIntoTheColourCycle)
 {
     struct Case {
