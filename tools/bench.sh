@@ -119,11 +119,43 @@ startup_row() {
         "$(awk -v i="$(instructions --frames 1 "$@")" 'BEGIN { print i / 1e6 }')" "${times[*]}"
 }
 
+# The full-screen run on a private 1280 x 1024 Xvfb: instructions from the
+# start to the end of its first pass (callgrind dumps after each pass; the
+# first dump holds the start-up and that pass).
+fullscreen_first_frame() {
+    local work display xvfb run first
+    work="$(mktemp -d)"
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do
+        grep -q . "$work/display" 2>/dev/null && break
+        sleep 0.1
+    done
+    display=":$(head -n1 "$work/display")"
+    DISPLAY="$display" valgrind --tool=callgrind --dump-after='runPass()' \
+        --callgrind-out-file="$work/run.%p" "$root/build/marbleflow" /s >/dev/null 2>&1 &
+    run=$!
+    for _ in $(seq 300); do
+        compgen -G "$work/run.*.1" >/dev/null && break
+        sleep 0.1
+    done
+    kill -TERM "$run" 2>/dev/null || true
+    wait "$run" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    first="$(compgen -G "$work/run.*.1" | head -n1)"
+    [ -n "$first" ] && sed -n 's/^summary: *//p' "$first" | awk '{ printf "%.1f", $1 / 1e6 }'
+    rm -rf "$work"
+}
+
 bench_startup() {
     printf "\n%s\n%-12s %10s %10s %10s\n" "Start to first frame (render tool, --frames 1)" case processor target instructions
     startup_row "no picture"
     # The heaviest first frame: the relief view's cylinder table and the tangent projection.
     startup_row "preset 9" --preset 9
+    if command -v Xvfb >/dev/null; then
+        printf "%-12s %11s %10s %8s M   (the full-screen run on Xvfb, no picture)\n" "full screen" "" "" \
+            "$(fullscreen_first_frame)"
+    fi
 }
 
 main() {

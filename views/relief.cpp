@@ -35,8 +35,9 @@ inline Turned turn(float a, float b, float cosine, double sine)
 }
 
 // The ring angle after k painted samples is k ring steps; its cosine and sine
-// are the same every frame, so they are tabled once for the most samples a
-// frame can have.
+// are the same every frame, so they are tabled, as far as a frame has needed
+// them: a ring that restarts on every row never needs more than one row's
+// samples, and start-up pays for no more than it uses.
 constexpr int sampleRows = (canvasHeight - 2 - 2 + 1) / 2;
 constexpr int sampleColumns = (canvasWidth - 2 - 2 + 1) / 2;
 constexpr int maxRingSamples = sampleRows * sampleColumns;
@@ -44,21 +45,24 @@ constexpr int maxRingSamples = sampleRows * sampleColumns;
 struct RingTable {
     float cosine[maxRingSamples];
     double sine[maxRingSamples];
-    RingTable()
+    int filled = 0;
+    float t = 0.0f;  // angle of entry `filled`, in 256ths of a turn, summed step by step
+
+    // Makes entries 0..count - 1 ready.
+    void fillTo(int count)
     {
-        float t = 0.0f;
-        for (int k = 0; k < maxRingSamples; k++) {
+        for (; filled < count; filled++) {
             const double theta = t * radiansPer256th;
-            cosine[k] = static_cast<float>(std::cos(theta));
-            sine[k] = std::sin(theta);
+            cosine[filled] = static_cast<float>(std::cos(theta));
+            sine[filled] = std::sin(theta);
             t += ringStep;
         }
     }
 };
 
-const RingTable& ringTable()
+RingTable& ringTable()
 {
-    static const RingTable table;
+    static RingTable table;
     return table;
 }
 
@@ -160,13 +164,15 @@ void drawPoints(const Turn& turnOf)
     const Turn t = turnOf;
     const float depth = reliefDepth;
     const bool ringPerRow = reliefRingPerRow == 1;
-    const RingTable* ring = Cylinder ? &ringTable() : nullptr;
+    RingTable* ring = Cylinder ? &ringTable() : nullptr;
     const TurnTerms terms(t);
     uint8_t* const* lines = viewBuffer->line;
     int k = 0;  // painted samples since the ring angle last restarted
     for (int r = 2; r < canvasHeight - 2; r += 2) {
         if (ringPerRow)
             k = 0;
+        if constexpr (Cylinder)
+            ring->fillTo(k + sampleColumns);
         const uint8_t* row = canvas->line[r];
         const float y = static_cast<float>(r - cy);
         const float yCosX = y * t.cosX, ySinX = y * t.sinX;
