@@ -10,6 +10,9 @@
 #
 #   bash tools/bench.sh            everything
 #   bash tools/bench.sh presets    one group: presets, effects, views, present, startup
+#   bash tools/bench.sh --portable presets
+#                                  the same with the portable presentation
+#                                  (the render tool's --no-gathers)
 #
 # Each measurement is one function; a new one is a function and a line in main.
 set -euo pipefail
@@ -20,10 +23,11 @@ render="$root/build/marbleflow-render"
 passes=60
 startupRuns=7
 
-config="$(mktemp -d)"
-trap 'rm -rf "$config"' EXIT
+# $work, removed at exit with the programs started here; start_xvfb.
+source "$root/tools/xvfb.sh"
 # An empty settings folder: the defaults of a fresh account, no picture.
-export XDG_CONFIG_HOME="$config"
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME"
 
 # Everything random held still, seed picture 1 in the canvas: one effect or view alone.
 still=(--set canvasSeedPicture=1 --set randEffect=0 --set randPallete=0 --set randView=0
@@ -47,11 +51,14 @@ instructions() {
         sed -n 's/.*I *refs: *\([0-9,]*\).*/\1/p' | tr -d ,
 }
 
+# Options every per-pass case runs with (--portable adds --no-gathers).
+case_options=()
+
 # Millions of instructions per pass of one render-tool case.
 per_pass() {
     local one many
-    one="$(instructions --frames 1 "$@")"
-    many="$(instructions --frames $((passes + 1)) "$@")"
+    one="$(instructions --frames 1 "${case_options[@]}" "$@")"
+    many="$(instructions --frames $((passes + 1)) "${case_options[@]}" "$@")"
     awk -v a="$one" -v b="$many" -v n="$passes" 'BEGIN { printf "%.2f", (b - a) / n / 1e6 }'
 }
 
@@ -119,32 +126,23 @@ startup_row() {
         "$(awk -v i="$(instructions --frames 1 "$@")" 'BEGIN { print i / 1e6 }')" "${times[*]}"
 }
 
-# The full-screen run on a private 1280 x 1024 Xvfb: instructions from the
+# The full-screen run on the private Xvfb: millions of instructions from the
 # start to the end of its first pass (callgrind dumps after each pass; the
-# first dump holds the start-up and that pass).
+# first dump holds the start-up and that pass), into $work/first-frame.
 fullscreen_first_frame() {
-    local work display xvfb run first
-    work="$(mktemp -d)"
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do
-        grep -q . "$work/display" 2>/dev/null && break
-        sleep 0.1
-    done
-    display=":$(head -n1 "$work/display")"
-    DISPLAY="$display" valgrind --tool=callgrind --dump-after='runPass()' \
-        --callgrind-out-file="$work/run.%p" "$root/build/marbleflow" /s >/dev/null 2>&1 &
-    run=$!
+    valgrind --tool=callgrind --dump-after='runPass()' --callgrind-out-file="$work/run.%p" \
+        "$root/build/marbleflow" /s >/dev/null 2>&1 &
+    run_pid=$!
     for _ in $(seq 300); do
         compgen -G "$work/run.*.1" >/dev/null && break
         sleep 0.1
     done
-    kill -TERM "$run" 2>/dev/null || true
-    wait "$run" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    first="$(compgen -G "$work/run.*.1" | head -n1)"
-    [ -n "$first" ] && sed -n 's/^summary: *//p' "$first" | awk '{ printf "%.1f", $1 / 1e6 }'
-    rm -rf "$work"
+    kill -TERM "$run_pid" 2>/dev/null || true
+    wait "$run_pid" 2>/dev/null || true
+    run_pid=""
+    local first
+    first="$(compgen -G "$work/run.*.1" | head -n1 || true)"
+    [ -n "$first" ] && sed -n 's/^summary: *//p' "$first" | awk '{ printf "%.1f", $1 / 1e6 }' >"$work/first-frame"
 }
 
 bench_startup() {
@@ -153,13 +151,20 @@ bench_startup() {
     # The heaviest first frame: the relief view's cylinder table and the tangent projection.
     startup_row "preset 9" --preset 9
     if command -v Xvfb >/dev/null; then
-        printf "%-12s %11s %10s %8s M   (the full-screen run on Xvfb, no picture)\n" "full screen" "" "" \
-            "$(fullscreen_first_frame)"
+        [ -n "$xvfb_pid" ] || start_xvfb 1280x1024x24
+        fullscreen_first_frame
+        printf "%-12s %11s %10s %8s M   (the full-screen run on a 1280 x 1024 Xvfb, no picture)\n" \
+            "full screen" "" "" "$(cat "$work/first-frame" 2>/dev/null || echo "?")"
     fi
 }
 
 main() {
     need_tools
+    if [ "${1:-}" = --portable ]; then
+        case_options=(--no-gathers)
+        echo "portable presentation (--no-gathers)"
+        shift
+    fi
     local groups=("$@")
     [ ${#groups[@]} -eq 0 ] && groups=(presets effects views present startup)
     for g in "${groups[@]}"; do
