@@ -26,6 +26,7 @@ constexpr std::array<uint64_t, longestLine + 1> lineReciprocals()
 }  // namespace
 
 constexpr std::array<uint64_t, longestLine + 1> lineReciprocal = lineReciprocals();
+static_assert(canvasWidth <= longestLine + 1 && canvasHeight <= longestLine + 1, "the engine's lines fit the table");
 
 namespace {
 
@@ -105,7 +106,7 @@ void fastLine(BITMAP* bmp, int x1, int y1, int x2, int y2, uint8_t colour)
             }
         }
     }
-    insideLine(bmp, x1, y1, x2, y2, colour);
+    walkLine(bmp, x1, y1, std::abs(x2 - x1), std::abs(y2 - y1), x2 >= x1 ? 1 : -1, y2 >= y1 ? 1 : -1, colour);
 }
 
 void resetDrawingMode()

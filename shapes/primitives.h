@@ -83,13 +83,7 @@ extern const std::array<uint64_t, longestLine + 1> lineReciprocal;
 [[gnu::always_inline]] inline void walkLine(BITMAP* bmp, int x1, int y1, int adx, int ady, int stepX, int stepY,
                                             uint8_t colour);
 
-// fastLine for a line whose ends both lie inside the clip rectangle.
-[[gnu::always_inline]] inline void insideLine(BITMAP* bmp, int x1, int y1, int x2, int y2, uint8_t colour)
-{
-    walkLine(bmp, x1, y1, x2 >= x1 ? x2 - x1 : x1 - x2, y2 >= y1 ? y2 - y1 : y1 - y2, x2 >= x1 ? 1 : -1,
-             y2 >= y1 ? 1 : -1, colour);
-}
-
+// How walkLine walks; in the header only because walkLine is inline.
 namespace lineWalk {
 
 // The walk in closed form, without a branch per pixel: after k steps along the

@@ -133,20 +133,23 @@ template <ReliefProjection Projection>
     }
 }
 
-// The products of the turn that depend on the colour alone (z = 4q - 256 off
-// the cylinder) or on the column alone (x = c - cx), taken once per frame. Each
-// is the same single-precision product the turn would take at the sample
-// (nothing is contracted into a fused multiply-add: see the build), so every
-// point lands where it did.
+// The products of the turn that depend on the colour alone or on the column
+// alone, taken once per frame, by colour index p (whose height q is p, or
+// p - 128 above 128: z = 4q - 256 off the cylinder, the ring radius 4q - 32 on
+// it) and by column (x = c - cx). Each is the same single-precision product
+// the turn would take at the sample (nothing is contracted into a fused
+// multiply-add: see the build), so every point lands where it did.
 struct TurnTerms {
-    float zSinX[129], zCosX[129];                  // by q, 1..128
-    float xCosY[canvasWidth], xSinY[canvasWidth];  // by column
+    float zSinX[256], zCosX[256], ringRadius[256];  // by colour index, 1..255
+    float xCosY[canvasWidth], xSinY[canvasWidth];   // by column
     TurnTerms(const Turn& t)
     {
-        for (int q = 1; q <= 128; q++) {
+        for (int p = 1; p < 256; p++) {
+            const int q = p <= 128 ? p : p - 128;
             const float z = static_cast<float>(4 * q - 256);
-            zSinX[q] = z * t.sinX;
-            zCosX[q] = z * t.cosX;
+            zSinX[p] = z * t.sinX;
+            zCosX[p] = z * t.cosX;
+            ringRadius[p] = static_cast<float>(4 * q - 32);
         }
         for (int c = 0; c < canvasWidth; c++) {
             const float x = static_cast<float>(c - cx);
@@ -180,15 +183,14 @@ void drawPoints(const Turn& turnOf)
             const uint8_t p = row[c];
             if (p == 0)
                 continue;
-            const int q = p <= 128 ? p : p - 128;
             float y1, x2, z2;
             if constexpr (Cylinder) {
-                // The ring turn of (4q - 32, 0), as turn() takes it, less its
+                // The ring turn of (a, 0), as turn() takes it, less its
                 // products with the 0: they add a zero, which can change no
                 // more than the sign of a zero result, and a signed zero
                 // never moves a point (each coordinate ends up added to the
                 // centre, through products and quotients that keep it zero).
-                const float a = static_cast<float>(4 * q - 32);
+                const float a = terms.ringRadius[p];
                 const float x = a * ring->cosine[k];
                 const float z = static_cast<float>(a * ring->sine[k]);
                 k++;
@@ -197,8 +199,8 @@ void drawPoints(const Turn& turnOf)
                 x2 = x * t.cosY - z1 * t.sinY;
                 z2 = x * t.sinY + z1 * t.cosY;
             } else {
-                y1 = yCosX - terms.zSinX[q];
-                const float z1 = ySinX + terms.zCosX[q];
+                y1 = yCosX - terms.zSinX[p];
+                const float z1 = ySinX + terms.zCosX[p];
                 x2 = terms.xCosY[c] - z1 * t.sinY;
                 z2 = terms.xSinY[c] + z1 * t.cosY;
             }
