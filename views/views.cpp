@@ -56,12 +56,15 @@ struct StreakSpan {
     bool inside;
 };
 
-// One frame's streak ends: a sample's ends depend only on its column or row
-// and its a, so the divisions and the tests are done once per frame for each
-// pair, not for each streak.
+// The streak ends: a sample's ends depend only on its column or row and its
+// a, given the sampling offset and the clip rectangle, so the divisions and
+// the tests are done once for each pair, not for each streak, and again only
+// when the offset (which moves a pixel every few frames) or the clip changes.
 struct StreakEnds {
     StreakSpan x[streakColumns][maxStreakHalf + 1];
     StreakSpan y[streakRows][maxStreakHalf + 1];
+    bool filled = false;
+    int ox, oy, left, right, top, bottom;  // what they were filled for
 };
 
 StreakSpan streakSpan(int centre, int offset, int low, int high, int a)
@@ -88,11 +91,21 @@ void drawStreakView()
 
     static StreakEnds ends;
     const int left = viewBuffer->cl, right = viewBuffer->cr - 1, top = viewBuffer->ct, bottom = viewBuffer->cb - 1;
-    for (int a = 0; a <= maxStreakHalf; a++) {
-        for (int i = 0; i < streakColumns; i++)
-            ends.x[i][a] = streakSpan(cx, (ox + 4 + 3 * i - cx) * 256, left, right, a);
-        for (int j = 0; j < streakRows; j++)
-            ends.y[j][a] = streakSpan(cy, (oy + 4 + 3 * j - cy) * 256, top, bottom, a);
+    if (!ends.filled || ends.ox != ox || ends.oy != oy || ends.left != left || ends.right != right ||
+        ends.top != top || ends.bottom != bottom) {
+        for (int a = 0; a <= maxStreakHalf; a++) {
+            for (int i = 0; i < streakColumns; i++)
+                ends.x[i][a] = streakSpan(cx, (ox + 4 + 3 * i - cx) * 256, left, right, a);
+            for (int j = 0; j < streakRows; j++)
+                ends.y[j][a] = streakSpan(cy, (oy + 4 + 3 * j - cy) * 256, top, bottom, a);
+        }
+        ends.filled = true;
+        ends.ox = ox;
+        ends.oy = oy;
+        ends.left = left;
+        ends.right = right;
+        ends.top = top;
+        ends.bottom = bottom;
     }
 
     for (int j = 0; j < streakRows; j++) {

@@ -57,15 +57,23 @@ TEST_F(ViewsTest, StreaksAreTheLibrarysLines)
 {
     struct Case {
         float wobbleX, wobbleY, cyclePosition;
+        int clip[4];  // left, top, right, bottom: the view's ends follow a change of clip alone too
     };
-    const Case cases[] = {{6.0f, -6.0f, 1.0f}, {-15.0f, 15.0f, 40.0f}, {300.0f, -200.0f, 100.0f}};
+    const Case cases[] = {{6.0f, -6.0f, 1.0f, {0, 0, 639, 479}},
+                          {-15.0f, 15.0f, 40.0f, {0, 0, 639, 479}},
+                          {300.0f, -200.0f, 100.0f, {0, 0, 639, 479}},
+                          {300.0f, -200.0f, 100.0f, {10, 20, 600, 400}},
+                          {6.0f, -6.0f, 1.0f, {0, 0, 639, 479}}};
     BITMAP* expected = create_bitmap_ex(8, canvasWidth, canvasHeight);
     viewNumber = 1;
     viewBackground = 1;
     for (const Case& c : cases) {
         paintNoise(11);
+        set_clip_rect(viewBuffer, 0, 0, canvasWidth - 1, canvasHeight - 1);
         clear_bitmap(viewBuffer);
         clear_bitmap(expected);
+        set_clip_rect(viewBuffer, c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+        set_clip_rect(expected, c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
         wobbleX = c.wobbleX;
         wobbleY = c.wobbleY;
         wobbleVX = wobbleVY = 0.0f;
@@ -84,8 +92,10 @@ TEST_F(ViewsTest, StreaksAreTheLibrarysLines)
                 fastline(expected, 320 + dx / (256 + a), 240 + dy / (256 + a), 320 + dx / (256 - a),
                          240 + dy / (256 - a), p);
             }
-        EXPECT_EQ(pixels(viewBuffer), pixels(expected)) << "wobble " << c.wobbleX << "," << c.wobbleY;
+        EXPECT_EQ(pixels(viewBuffer), pixels(expected))
+            << "wobble " << c.wobbleX << "," << c.wobbleY << ", clip from " << c.clip[0] << "," << c.clip[1];
     }
+    set_clip_rect(viewBuffer, 0, 0, canvasWidth - 1, canvasHeight - 1);
     destroy_bitmap(expected);
 }
 
