@@ -19,8 +19,8 @@ run_pid=$!
 sleep 5
 shot="$MARBLEFLOW_ROOT/build/marbleflow-screen.png"
 import -window root "$shot"
-# A key press ends the run as it would for a user.
-xdotool key space
+# SIGTERM ends the run as a screensaver daemon ends it.
+kill -TERM "$run_pid"
 status=0
 wait "$run_pid" || status=$?
 run_pid=""

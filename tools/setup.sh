@@ -11,13 +11,14 @@ PACKAGES=(
     build-essential cmake pkg-config
     liballegro4-dev libloadpng4-dev libpng-dev libjpeg62-turbo-dev libglib2.0-dev nlohmann-json3-dev
     libx11-dev libxext-dev libxrender-dev libxrandr-dev libgtk-3-dev
-    xvfb xauth xdotool x11-utils imagemagick
+    xvfb xauth x11-utils imagemagick
 )
-# Only for the tests: GoogleTest, the encoders the image tests make files with,
-# and a headless Wayland desktop for the tests labelled "wayland" (x11-utils
-# above also gives the display tests xmessage, xwininfo and xprop). The
-# screensaver itself never needs them.
-TEST_PACKAGES=(libgtest-dev gifsicle libjpeg-turbo-progs sway xwayland swayidle wayvnc grim)
+# Only for the tests: GoogleTest, xdotool to drive the display tests (and the
+# developer scripts in tools/ that make screenshots), the encoders the image
+# tests make files with, and a headless Wayland desktop for the tests labelled
+# "wayland" (x11-utils above also gives the display tests xmessage, xwininfo
+# and xprop). The screensaver itself never needs them.
+TEST_PACKAGES=(libgtest-dev xdotool gifsicle libjpeg-turbo-progs sway xwayland swayidle wayvnc grim)
 WITH_TESTS="${MARBLEFLOW_TEST_PACKAGES:-0}"
 # Only for the image loaders' fuzz build (see README), not installed here: clang libclang-rt-14-dev
 
