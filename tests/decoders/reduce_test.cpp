@@ -54,6 +54,32 @@ BITMAP* stretched(BITMAP* whole, PictureSize size)
     return ::testing::AssertionSuccess();
 }
 
+// Loads path whole and with testFit: read reduced, the picture is the whole one
+// stretched to the fit (when its kind streams) or the whole one as it is,
+// with the same palette, and the fit learns the full size.
+void expectReducedAsWhole(const std::string& path, PictureSize size, bool streams)
+{
+    PALETTE wholePalette, reducedPalette;
+    std::memset(wholePalette, 7, sizeof wholePalette);
+    std::memset(reducedPalette, 7, sizeof reducedPalette);
+    BITMAP* whole = loadAsIs(path, wholePalette);
+    ASSERT_NE(whole, nullptr) << loadFailure();
+    PictureFit fit{testFit, {0, 0}};
+    BITMAP* reduced = loadImageFile(path.c_str(), reducedPalette, &fit);
+    if (!reduced) {
+        destroy_bitmap(whole);
+        FAIL() << loadFailure();
+    }
+    EXPECT_EQ(fit.full.width, size.width);
+    EXPECT_EQ(fit.full.height, size.height);
+    BITMAP* expected = stretched(whole, streams ? testFit(size) : size);
+    EXPECT_TRUE(samePixels(reduced, expected));
+    EXPECT_EQ(std::memcmp(wholePalette, reducedPalette, sizeof wholePalette), 0);
+    destroy_bitmap(expected);
+    destroy_bitmap(reduced);
+    destroy_bitmap(whole);
+}
+
 // The sample tables are the library's stretch: the first pixel is the corner
 // (where a view-effect image is signed), and a picture stretched from its
 // samples is the picture stretched whole.
@@ -124,23 +150,7 @@ TEST_F(ReduceTest, AReducedPictureIsTheWholeOneStretched)
         for (const PictureSize size : sizes) {
             const std::string label = std::string(kind.name) + " " + std::to_string(size.width);
             SCOPED_TRACE(label);
-            const std::string path = encode(kind.name, size.width, size.height, kind.options);
-            PALETTE wholePalette, reducedPalette;
-            std::memset(wholePalette, 7, sizeof wholePalette);
-            std::memset(reducedPalette, 7, sizeof reducedPalette);
-            BITMAP* whole = loadAsIs(path, wholePalette);
-            ASSERT_NE(whole, nullptr) << loadFailure();
-            PictureFit fit{testFit, {0, 0}};
-            BITMAP* reduced = loadImageFile(path.c_str(), reducedPalette, &fit);
-            ASSERT_NE(reduced, nullptr) << loadFailure();
-            EXPECT_EQ(fit.full.width, size.width);
-            EXPECT_EQ(fit.full.height, size.height);
-            BITMAP* expected = kind.streams ? stretched(whole, testFit(size)) : stretched(whole, size);
-            EXPECT_TRUE(samePixels(reduced, expected));
-            EXPECT_EQ(std::memcmp(wholePalette, reducedPalette, sizeof wholePalette), 0);
-            destroy_bitmap(expected);
-            destroy_bitmap(reduced);
-            destroy_bitmap(whole);
+            expectReducedAsWhole(encode(kind.name, size.width, size.height, kind.options), size, kind.streams);
         }
 }
 
@@ -169,20 +179,7 @@ TEST_F(ReduceTest, FilesCutShortAreReadAsTheLibraryReadsThem)
         const std::string path = encode(kind.name, size.width, size.height, kind.options);
         const std::string bytes = readFile(path);
         writeBytes(path, bytes.substr(0, bytes.size() * 2 / 3));
-        PALETTE wholePalette, reducedPalette;
-        std::memset(wholePalette, 7, sizeof wholePalette);
-        std::memset(reducedPalette, 7, sizeof reducedPalette);
-        BITMAP* whole = loadAsIs(path, wholePalette);
-        ASSERT_NE(whole, nullptr) << loadFailure();
-        PictureFit fit{testFit, {0, 0}};
-        BITMAP* reduced = loadImageFile(path.c_str(), reducedPalette, &fit);
-        ASSERT_NE(reduced, nullptr) << loadFailure();
-        BITMAP* expected = stretched(whole, kind.streams ? testFit(size) : size);
-        EXPECT_TRUE(samePixels(reduced, expected));
-        EXPECT_EQ(std::memcmp(wholePalette, reducedPalette, sizeof wholePalette), 0);
-        destroy_bitmap(expected);
-        destroy_bitmap(reduced);
-        destroy_bitmap(whole);
+        expectReducedAsWhole(path, size, kind.streams);
     }
     const std::string png = encode("PNG24:cut.png", 1400, 30);
     const std::string bytes = readFile(png);
