@@ -167,9 +167,21 @@ bench_startup() {
 }
 
 # A photographic picture (a plasma fractal: noise at every scale, as a camera
-# photo has, not a flat fill) of $2 x $3, seed $4, as 8-bit PPM at $1.
+# photo has, not a flat fill) of $2 x $3 as 8-bit PPM at $1, made in strips
+# of at most 16 MP, seeds $4, $4 + 1, ... (ImageMagick's memory limits would
+# send a bigger one to its disk cache, which takes many minutes).
 fractal() {
-    convert -size "${2}x${3}" -seed "${4:-1}" plasma:fractal -depth 8 "ppm:$1"
+    local out="$1" w="$2" h="$3" seed="${4:-1}" rows strip y=0
+    rows=$((16000000 / w))
+    printf 'P6\n%d %d\n255\n' "$w" "$h" >"$out"
+    while [ "$y" -lt "$h" ]; do
+        strip=$((h - y < rows ? h - y : rows))
+        convert -size "${w}x${strip}" -seed "$seed" plasma:fractal -depth 8 "ppm:$work/strip.ppm"
+        tail -c $((w * strip * 3)) "$work/strip.ppm" >>"$out"
+        y=$((y + strip))
+        seed=$((seed + 1))
+    done
+    rm -f "$work/strip.ppm"
 }
 
 # The cost of one load of the picture at $1 in instructions: the first load
@@ -208,13 +220,13 @@ bench_reload() {
 }
 
 # name file target-instructions target-MB: the render tool's start with the
-# picture (one pass): instructions, peak resident size and that size beyond
-# the file's own bytes, against the targets ("-" for none).
+# picture (one pass; none for a file of "-"): instructions, peak resident size
+# and that size beyond the file's own bytes, against the targets ("-" for none).
 picture_row() {
-    local name="$1" file="$2" ir peak size beyond
-    ir="$(instructions --frames 1 --image "$file")"
-    peak="$(/usr/bin/time -f %M "$render" --seed 1 --frames 1 --image "$file" 2>&1 >/dev/null | tail -n1)"
-    size="$(stat -c %s "$file")"
+    local name="$1" image=() ir peak size=0 beyond
+    [ "$2" != - ] && image=(--image "$2") && size="$(stat -c %s "$2")"
+    ir="$(instructions --frames 1 "${image[@]}")"
+    peak="$(/usr/bin/time -f %M "$render" --seed 1 --frames 1 "${image[@]}" 2>&1 >/dev/null | tail -n1)"
     beyond="$(awk -v p="$peak" -v s="$size" 'BEGIN { printf "%.1f", (p * 1024 - s) / 1048576 }')"
     printf "%-16s %8.1f M %6s M %7.1f MB %7.1f MB %6s MB %8.1f MB\n" "$name" "$(awk -v i="$ir" 'BEGIN { print i / 1e6 }')" \
         "$3" "$(awk -v p="$peak" 'BEGIN { print p / 1024 }')" "$beyond" "$4" "$(awk -v s="$size" 'BEGIN { print s / 1048576 }')"
@@ -242,9 +254,7 @@ bench_pictures() {
     printf "\n%s\n%-16s %10s %8s %10s %10s %9s %10s\n" \
         "Big pictures: the start with the picture (--frames 1); peak resident size, and beyond the file's bytes" \
         case instructions target resident beyond target file
-    local empty="$work/empty.ppm"
-    printf 'P6\n1 1\n255\n\0\0\0' >"$empty"
-    picture_row "1 x 1 PPM (none)" "$empty" - -
+    picture_row "no picture" - - -
     fractal "$work/p24.ppm" 6000 4000 1
     cjpeg -quality 75 "$work/p24.ppm" >"$work/p24q75.jpg"
     cjpeg -quality 90 "$work/p24.ppm" >"$work/p24.jpg"
@@ -284,9 +294,12 @@ bench_pictures() {
 
 # The resident size of a night of reloads: 216,000 passes (an hour at 60 a
 # second) of random effect changes every 660 passes (fast changes), each
-# reloading a 1600 x 1200 PNG that is rewritten every 20 seconds; sampled
-# every 5 seconds, printed each minute. Flat means within 1 MB of the first
-# minute's size from then on.
+# reloading a 1600 x 1200 PNG that is rewritten every 20 seconds, sampled
+# every 5 seconds. Each minute's line gives the least resident size of the
+# minute (between loads), the most (a decode of the rewritten file in
+# flight) and the heap's part (where the loads' small blocks live; their
+# large ones are mappings of their own, given back whole). Flat means the
+# last minute's least within 1 MB of the first minute's.
 bench_soak() {
     local dir="$work/soak" frames=216000
     mkdir -p "$dir"
@@ -296,14 +309,17 @@ bench_soak() {
     "$render" --seed 1 --image "$dir/picture.png" --frames $frames --set randEffect=1 \
         --set changePeriod=220 >/dev/null &
     run_pid=$!
-    printf "\n%s\n%8s %12s\n" "Soak: $frames passes reloading a changing 1600 x 1200 PNG" minute "resident MB"
-    local seconds=0 rss first="" most=0 next=a
+    printf "\n%s\n%8s %12s %12s %12s\n" "Soak: $frames passes reloading a changing 1600 x 1200 PNG" \
+        minute "least MB" "most MB" "heap MB"
+    local seconds=0 rss heap=0 least="" most=0 first="" last="" next=a
+    mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
     while kill -0 "$run_pid" 2>/dev/null; do
         rss="$(awk '/^VmRSS:/ { print $2 }' "/proc/$run_pid/status" 2>/dev/null || true)"
         if [ -n "$rss" ]; then
-            [ $((seconds % 60)) -eq 0 ] && printf "%8d %12.1f\n" $((seconds / 60)) "$(awk -v r="$rss" 'BEGIN { print r / 1024 }')"
-            [ "$seconds" -eq 60 ] && first="$rss"
-            [ "$seconds" -gt 60 ] && [ "$rss" -gt "$most" ] && most="$rss"
+            heap="$(awk '/\[heap\]/ { h = 1; next } /^[0-9a-f]+-/ { h = 0 } h && /^Rss:/ { print $2 }' \
+                "/proc/$run_pid/smaps" 2>/dev/null || true)"
+            { [ -z "$least" ] || [ "$rss" -lt "$least" ]; } && least="$rss"
+            [ "$rss" -gt "$most" ] && most="$rss"
         fi
         if [ $((seconds % 20)) -eq 0 ] && [ "$seconds" -gt 0 ]; then
             # A whole new file in one step, as a photo tool saves one.
@@ -312,13 +328,18 @@ bench_soak() {
         fi
         sleep 5
         seconds=$((seconds + 5))
+        if [ $((seconds % 60)) -eq 0 ] && [ -n "$least" ]; then
+            printf "%8d %12s %12s %12s\n" $((seconds / 60)) "$(mb "$least")" "$(mb "$most")" "$(mb "${heap:-0}")"
+            [ "$seconds" -eq 60 ] && first="$least"
+            last="$least"
+            least="" most=0
+        fi
     done
     wait "$run_pid" || true
     run_pid=""
     if [ -n "$first" ]; then
-        printf "after the first minute: %.1f MB; highest since: %.1f MB; %s (target: flat within 1 MB)\n" \
-            "$(awk -v r="$first" 'BEGIN { print r / 1024 }')" "$(awk -v r="$most" 'BEGIN { print r / 1024 }')" \
-            "$(awk -v a="$first" -v b="$most" 'BEGIN { print (b - a <= 1024 ? "flat" : "climbing") }')"
+        printf "least after the first minute: %s MB, in the last: %s MB; %s (target: flat within 1 MB)\n" \
+            "$(mb "$first")" "$(mb "$last")" "$(awk -v a="$first" -v b="$last" 'BEGIN { print (b - a <= 1024 ? "flat" : "climbing") }')"
     fi
     rm -rf "$dir"
 }
