@@ -127,12 +127,13 @@ bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
     bool ok = true;
     try {
         bytes.clear();
-        // The whole file in one block where its size is known: growing by
+        // The whole file in one block where its size is known, one byte over
+        // so that the read which finds the end stays inside it: growing by
         // doubling would hold up to twice the file beside it.
         const int64_t size = file_size_ex(path);
         if (size > 0 && size <= maxImageFileBytes)
             bytes.reserve(size_t(size) + 1);
-        constexpr long chunk = 1 << 16;
+        constexpr size_t chunk = 1 << 16;
         for (;;) {
             const size_t start = bytes.size();
             if (int64_t(start) > maxImageFileBytes) {
@@ -140,10 +141,14 @@ bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
                 ok = false;
                 break;
             }
-            bytes.resize(start + chunk);
-            const long got = std::max(0L, pack_fread(bytes.data() + start, chunk, file));
+            // Within the block while it has room; a file that grew since its
+            // size was taken goes on growing it.
+            const size_t room = bytes.capacity() - start;
+            const size_t asked = room > 0 ? std::min(room, chunk) : chunk;
+            bytes.resize(start + asked);
+            const long got = std::max(0L, pack_fread(bytes.data() + start, long(asked), file));
             bytes.resize(start + size_t(got));
-            if (got < chunk)
+            if (size_t(got) < asked)
                 break;
         }
         if (ok && pack_ferror(file)) {
