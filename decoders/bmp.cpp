@@ -335,8 +335,10 @@ BITMAP* readReduced(const std::vector<uint8_t>& file, const BmpHeader& header, P
     const bool encoded = header.compression == rle8 || header.compression == rle4;
     const int depth = header.bitCount <= 8 || encoded ? 8 : header.bitCount;
     SampledPicture sampled;
-    if (!startSampledPicture(sampled, depth, PictureSize{int32_t(header.width), int32_t(header.height)}, fitted))
+    if (!startSampledPicture(sampled, depth, PictureSize{int32_t(header.width), int32_t(header.height)}, fitted)) {
+        refuseLoad("out of memory");
         return nullptr;
+    }
     const int64_t height = header.height;
     if (header.compression == rle8 || header.compression == rle4) {
         // The rows kept, whole, in the order they are kept; all start as index 0.

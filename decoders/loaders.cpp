@@ -100,8 +100,12 @@ BITMAP* readPcxReduced(const std::vector<uint8_t>& bytes, int planes, int64_t by
     const PictureSize fitted = reducedSize(full.width, full.height);
     whole = fitted.width == 0 || bytesPerLine < full.width;
     SampledPicture sampled;
-    if (whole || !startSampledPicture(sampled, planes * 8, full, fitted))
+    if (whole)
         return nullptr;
+    if (!startSampledPicture(sampled, planes * 8, full, fitted)) {
+        refuseLoad("out of memory");
+        return nullptr;
+    }
     PALETTE brought;
     std::memcpy(brought, palette, sizeof brought);
     if (readPcxRows(bytes, 128, planes, bytesPerLine, sampled, full, brought)) {

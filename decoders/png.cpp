@@ -233,8 +233,13 @@ BITMAP* readReduced(const std::vector<uint8_t>& file, RGB* palette, bool& whole)
             const int depth = transformAsLoadpng(png, info, brought);
             const size_t rowBytes = png_get_rowbytes(png, info);
             const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-            if (checkBufferBytes("PNG:", "interlaced rows", interlaced ? int64_t(rowBytes) * fitted.height : 0) &&
-                startSampledPicture(sampled, depth, PictureSize{int32_t(width), int32_t(height)}, fitted)) {
+            bool started =
+                checkBufferBytes("PNG:", "interlaced rows", interlaced ? int64_t(rowBytes) * fitted.height : 0);
+            if (started && !startSampledPicture(sampled, depth, PictureSize{int32_t(width), int32_t(height)}, fitted)) {
+                refuseLoad("out of memory");
+                started = false;
+            }
+            if (started) {
                 picture = sampled.picture;
                 scratch = static_cast<png_bytep>(std::malloc(rowBytes));
                 if (interlaced)

@@ -1,7 +1,6 @@
 // Reading big pictures reduced: the request and the sampled picture.
 #include "decoders/reduce.h"
 
-#include "decoders/image_load.h"
 #include "state/canvas.h"
 
 #include <algorithm>
@@ -68,7 +67,6 @@ bool startSampledPicture(SampledPicture& sampled, int depth, PictureSize full, P
     if (sampled.picture)
         destroy_bitmap(sampled.picture);
     sampled.picture = nullptr;
-    refuseLoad("out of memory");
     return false;
 }
 

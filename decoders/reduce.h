@@ -41,8 +41,8 @@ struct SampledPicture {
     std::vector<int32_t> rows;     // the full picture's row for each row, rising
 };
 
-// Creates the picture (depth 8, 24 or 32) and its sample tables. False, the
-// load refused with "out of memory", when it cannot.
+// Creates the picture (depth 8, 24 or 32) and its sample tables. False, with
+// nothing made, when it cannot: the caller refuses the load ("out of memory").
 bool startSampledPicture(SampledPicture& sampled, int depth, PictureSize full, PictureSize fitted);
 
 // Whether the full picture's row y is kept.
