@@ -235,18 +235,22 @@ picture_row() {
 # How far the fitted picture of a JPEG decoded scaled lies from the fit of
 # its full decode (djpeg's, the same library at full size, read through the
 # BMP loader, which keeps the fit's rows and columns exactly): the share of
-# canvas pixels that differ and the largest difference in grey level.
+# canvas pixels that differ, the mean and the largest difference in grey
+# level. A scaled decode gives each 8 x 8 block's (or smaller area's) mean
+# where the fit of the full decode picks one pixel of it.
 scaling_rounding() {
     local jpeg="$1" full="$work/full.bmp"
     djpeg -bmp "$jpeg" >"$full"
     "$render" --seed 1 --frames 0 --image "$jpeg" --canvas "$work/scaled.pgm"
     "$render" --seed 1 --frames 0 --image "$full" --canvas "$work/exact.pgm"
-    local differing largest
+    local differing largest mean
     differing="$(compare -metric AE "$work/scaled.pgm" "$work/exact.pgm" null: 2>&1 || true)"
     largest="$(convert "$work/scaled.pgm" "$work/exact.pgm" -compose difference -composite \
         -format '%[fx:round(maxima*255)]' info:)"
-    printf "%-16s %s of %d canvas pixels differ (%.1f %%), by at most %s grey levels\n" "$2" "$differing" \
-        $((640 * 480)) "$(awk -v d="$differing" 'BEGIN { print d * 100 / (640 * 480) }')" "$largest"
+    mean="$(convert "$work/scaled.pgm" "$work/exact.pgm" -compose difference -composite \
+        -format '%[fx:mean*255]' info:)"
+    printf "%-16s %s of %d canvas pixels differ (%.1f %%), by %.2f grey levels on average, %s at most\n" "$2" \
+        "$differing" $((640 * 480)) "$(awk -v d="$differing" 'BEGIN { print d * 100 / (640 * 480) }')" "$mean" "$largest"
     rm -f "$full" "$work/scaled.pgm" "$work/exact.pgm"
 }
 
@@ -280,8 +284,9 @@ bench_pictures() {
     cjpeg -quality 90 -progressive "$work/p100.ppm" >"$work/p100p.jpg"
     rm -f "$work/p100.ppm"
     picture_row "100 MP JPEG q90" "$work/p100.jpg" - 60
-    printf "%-16s %s\n" "100 MP progr." "$("$render" --decode "$work/p100p.jpg" --png "$work/out.png" 2>&1 | tail -n1)"
-    rm -f "$work/p100.jpg" "$work/p100p.jpg" "$work/out.png"
+    # Refused for its coefficients (289 MiB, beyond 256 MiB): the start stays blank.
+    picture_row "100 MP progr." "$work/p100p.jpg" - -
+    rm -f "$work/p100.jpg" "$work/p100p.jpg"
 
     printf "\n%s\n" "Scaled JPEG decode against the fit of the full decode"
     scaling_rounding "$work/p24.jpg" "24 MP (1/8)"
