@@ -112,7 +112,7 @@ bool startScaling()
     if (!format)
         return false;
     if (!withoutXError(display, [format] {
-            createScaledFrame(display, window, format, format, depth, frameWidth, frameHeight, scaled);
+            createScaledFrame(display, window, format, format, depth, frame, scaled);
         })) {
         freeScaledFrame(display, scaled);
         return false;

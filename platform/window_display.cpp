@@ -123,8 +123,7 @@ bool startScaling(Visual* windowVisual)
     if (!windowFormat)
         return false;
     if (!withoutXError(display, [frameFormat, windowFormat] {
-            createScaledFrame(display, window, frameFormat, windowFormat, frameDepth, frameWidth, frameHeight,
-                              scaled);
+            createScaledFrame(display, window, frameFormat, windowFormat, frameDepth, frame, scaled);
         })) {
         freeScaledFrame(display, scaled);
         return false;

@@ -17,6 +17,14 @@ namespace {
 GFX_VTABLE screenVtable;
 GFX_VTABLE* memoryVtable = nullptr;
 
+// Whether the server can take a shared segment as a pixmap of its own.
+bool serverSharesPixmaps(Display* display)
+{
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    return XShmQueryVersion(display, &major, &minor, &pixmaps) && pixmaps && XShmPixmapFormat(display) == ZPixmap;
+}
+
 bool createSharedImage(Display* display, Visual* visual, int depth, int width, int height,
                        bool (*attach)(XShmSegmentInfo*), FrameImage& frame)
 {
@@ -34,7 +42,9 @@ bool createSharedImage(Display* display, Visual* visual, int depth, int width, i
         return false;
     }
     segment.shmaddr = frame.image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-    segment.readOnly = True;
+    // Writable only where the server may show it as a pixmap, which it
+    // refuses on a read-only segment.
+    segment.readOnly = serverSharesPixmaps(display) ? False : True;
     const bool attached = segment.shmaddr != reinterpret_cast<char*>(-1) && attach(&segment);
     // Marked for removal at once: the segment goes when both sides detach.
     shmctl(segment.shmid, IPC_RMID, nullptr);
@@ -49,6 +59,24 @@ bool createSharedImage(Display* display, Visual* visual, int depth, int width, i
     frame.shared = true;
     frame.completionType = XShmGetEventBase(display) + ShmCompletion;
     return true;
+}
+
+// The shared image as a pixmap of the server's, which spares it the copy of
+// every frame into one; 0 where the server cannot or will not.
+Pixmap shareAsPixmap(Display* display, Drawable target, int depth, FrameImage& frame)
+{
+    XImage* image = frame.image;
+    if (!frame.shared || frame.segment.readOnly || image->bits_per_pixel != 32 ||
+        image->bytes_per_line != image->width * 4)
+        return 0;
+    Pixmap pixmap = 0;
+    if (withoutXError(display, [&] {
+            pixmap = XShmCreatePixmap(display, target, image->data, &frame.segment, unsigned(image->width),
+                                      unsigned(image->height), unsigned(depth));
+        }))
+        return pixmap;
+    clearXError();  // a refusal here only means the upload goes on as before
+    return 0;
 }
 
 // The filter for a place: scaleFilterFor's, unless the benchmark names one in
@@ -138,10 +166,15 @@ bool renderCanScale(Display* display)
 }
 
 void createScaledFrame(Display* display, Drawable target, XRenderPictFormat* frameFormat,
-                       XRenderPictFormat* targetFormat, int depth, int width, int height, ScaledFrame& scaled)
+                       XRenderPictFormat* targetFormat, int depth, FrameImage& frame, ScaledFrame& scaled)
 {
-    scaled.pixmap = XCreatePixmap(display, target, unsigned(width), unsigned(height), unsigned(depth));
-    scaled.pixmapGc = XCreateGC(display, scaled.pixmap, 0, nullptr);
+    const int width = frame.image->width, height = frame.image->height;
+    scaled.pixmap = shareAsPixmap(display, target, depth, frame);
+    scaled.sharedPixmap = scaled.pixmap != 0;
+    if (!scaled.sharedPixmap) {
+        scaled.pixmap = XCreatePixmap(display, target, unsigned(width), unsigned(height), unsigned(depth));
+        scaled.pixmapGc = XCreateGC(display, scaled.pixmap, 0, nullptr);
+    }
     scaled.frameFormat = frameFormat;
     scaled.width = width;
     scaled.height = height;
@@ -179,7 +212,10 @@ void placeScaledFrame(Display* display, ScaledFrame& scaled, const std::vector<F
 
 void showScaledFrame(Display* display, const ScaledFrame& scaled, FrameImage& frame)
 {
-    putFrameImage(display, scaled.pixmap, scaled.pixmapGc, frame, 0, 0);
+    if (scaled.sharedPixmap)
+        frame.putsInFlight++;  // the composites below read the segment itself
+    else
+        putFrameImage(display, scaled.pixmap, scaled.pixmapGc, frame, 0, 0);
     for (const ScaledPlace& place : scaled.places) {
         const FrameRect& r = place.rect;
         XRenderComposite(display, PictOpSrc, place.source, 0, scaled.target, 0, 0, 0, 0, r.x, r.y, unsigned(r.w),

@@ -20,7 +20,7 @@ struct FrameImage {
     XShmSegmentInfo segment{};
     bool shared = false;
     int completionType = 0;  // the event type of the server's ShmCompletion
-    int putsInFlight = 0;    // puts of the shared image the server has not yet read
+    int putsInFlight = 0;    // puts or composites of the shared image the server may not yet have read
 };
 
 // Makes the frame's image, width x height in `visual` of `depth` (24, with
@@ -38,8 +38,9 @@ void putFrameImage(Display* display, Drawable target, GC gc, FrameImage& frame, 
 // returns whether `event` was that. Call for every event the owner takes in.
 bool noteFrameCompletion(FrameImage& frame, const XEvent& event);
 
-// Waits until the server has read every put of the image, so that it may be
-// drawn in again: at once when its word has come (it comes long before the
+// Waits until the server has read every put of the image (and every composite
+// from it, when it is the scaled frame's pixmap), so that it may be drawn in
+// again: at once when its word on the puts has come (it comes long before the
 // next frame), else one round trip. Returns at once on a lost connection.
 void waitForFrameImage(Display* display, FrameImage& frame);
 
@@ -56,7 +57,8 @@ struct ScaledPlace {
 // The frame uploaded into a pixmap and composited, scaled, onto a target.
 struct ScaledFrame {
     Pixmap pixmap = 0;
-    GC pixmapGc = nullptr;
+    bool sharedPixmap = false;  // the pixmap is the shared image itself: nothing to upload
+    GC pixmapGc = nullptr;      // for the upload into a pixmap of the server's own
     XRenderPictFormat* frameFormat = nullptr;
     int width = 0, height = 0;  // the frame's
     Picture target = 0;
@@ -66,18 +68,22 @@ struct ScaledFrame {
 // Whether the server's XRender (0.10 or later) can scale the frame.
 bool renderCanScale(Display* display);
 
-// Makes the pixmap (width x height, `depth`, on the screen of `target`) and the
-// target's picture; no place yet. The caller checks the server's errors around
-// it and frees what it made when there are any.
+// Makes the pixmap of the frame's size (`depth`, on the screen of `target`):
+// the shared image itself where the server can take it as one, else a pixmap
+// of the server's own that each frame is uploaded into; and the target's
+// picture; no place yet. Call after createFrameImage; the image must outlive
+// the pixmap (freeScaledFrame first). The caller checks the server's errors
+// around it and frees what it made when there are any.
 void createScaledFrame(Display* display, Drawable target, XRenderPictFormat* frameFormat,
-                       XRenderPictFormat* targetFormat, int depth, int width, int height, ScaledFrame& scaled);
+                       XRenderPictFormat* targetFormat, int depth, FrameImage& frame, ScaledFrame& scaled);
 
 // Shows the frame at `places` from the next composite on: a picture for each,
 // its transform and filter (scaleFilterFor) sent only where a place is new or
 // has moved. Call after createScaledFrame, whenever the places may change.
 void placeScaledFrame(Display* display, ScaledFrame& scaled, const std::vector<FrameRect>& places);
 
-// Uploads the image into the pixmap and composites it onto the target at each place.
+// Uploads the image into the pixmap (unless it is the image) and composites it
+// onto the target at each place.
 void showScaledFrame(Display* display, const ScaledFrame& scaled, FrameImage& frame);
 
 // Frees whatever of the pixmap and pictures exists.
