@@ -132,11 +132,12 @@ void drawStreakView()
 // A colour's pixels of one row all land in one target row, looked up when the
 // colour first shows in the row. A target outside the picture is a scratch
 // row that is never shown, so that the pixel loop has one test for both.
-uint8_t* zoomTarget(int ny, uint64_t reciprocal)
+// Returns the target row's centre column.
+uint8_t* zoomTargetCentre(int ny, uint64_t reciprocal)
 {
     static uint8_t unseenRow[canvasWidth];
     const int sy = cy + divideByReciprocal(ny, reciprocal);
-    return sy > 0 && sy < canvasHeight - 1 ? viewBuffer->line[sy] : unseenRow;
+    return (sy > 0 && sy < canvasHeight - 1 ? viewBuffer->line[sy] : unseenRow) + cx;
 }
 
 void drawZoomView()
@@ -155,33 +156,44 @@ void drawZoomView()
         reciprocal[c] = reciprocalOf(256 - d);
     }
 
-    uint8_t* target[256];
+    // Each colour's target centre, valid for the row it was looked up for:
+    // comparing the row costs the pixel loop no more than testing for a null
+    // pointer, and no table has to be cleared for each row.
+    uint8_t* centre[256];
+    int lookedUpFor[256];
+    std::fill(std::begin(lookedUpFor), std::end(lookedUpFor), -1);
     for (int y = 2; y <= canvasHeight - 3; y++) {
-        std::fill(std::begin(target), std::end(target), nullptr);
         const int ny = (y - cy) * 256;
         const uint8_t* row = canvas->line[y];
         // Left of the centre the numerators are negative, from it on not: a
-        // loop for each side, each with the one bound its side can cross;
-        // unrolled, so that the loop's own test is paid once per two pixels.
+        // loop for each side on the distance from the centre, each with the one
+        // bound its side can cross. The quotient stays unsigned and 64 bits
+        // wide, so that the bound is one comparison and the store takes it as
+        // an index as it is; unrolled, so that the loop's own test is paid once
+        // per two pixels.
+        uint64_t distance = uint64_t{cx - 2} * 256;
 #pragma GCC unroll 2
-        for (int x = 2; x < cx; x++) {
+        for (int x = 2; x < cx; x++, distance -= 256) {
             const int c = row[x];
-            uint8_t* out = target[c];
-            if (!out)
-                out = target[c] = zoomTarget(ny, reciprocal[c]);
-            const int sx = cx - divideNonNegative((cx - x) * 256, reciprocal[c]);
-            if (sx > 0)
-                out[sx] = static_cast<uint8_t>(c);
+            if (lookedUpFor[c] != y) {
+                lookedUpFor[c] = y;
+                centre[c] = zoomTargetCentre(ny, reciprocal[c]);
+            }
+            const uint64_t q = quotientNonNegative(distance, reciprocal[c]);
+            if (q < uint64_t{cx})  // column cx - q > 0
+                *(centre[c] - q) = static_cast<uint8_t>(c);
         }
+        distance = 0;
 #pragma GCC unroll 2
-        for (int x = cx; x <= canvasWidth - 3; x++) {
+        for (int x = cx; x <= canvasWidth - 3; x++, distance += 256) {
             const int c = row[x];
-            uint8_t* out = target[c];
-            if (!out)
-                out = target[c] = zoomTarget(ny, reciprocal[c]);
-            const int sx = cx + divideNonNegative((x - cx) * 256, reciprocal[c]);
-            if (sx < canvasWidth - 1)
-                out[sx] = static_cast<uint8_t>(c);
+            if (lookedUpFor[c] != y) {
+                lookedUpFor[c] = y;
+                centre[c] = zoomTargetCentre(ny, reciprocal[c]);
+            }
+            const uint64_t q = quotientNonNegative(distance, reciprocal[c]);
+            if (q < uint64_t{cx - 1})  // column cx + q < canvasWidth - 1
+                centre[c][q] = static_cast<uint8_t>(c);
         }
     }
 }
