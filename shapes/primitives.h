@@ -71,7 +71,8 @@ void fastLine(BITMAP* bmp, int x1, int y1, int x2, int y2, uint8_t colour);
 // Lines walked by walkLine and fastLine are at most this long along their
 // primary axis: bitmaps up to 1024 pixels a side.
 constexpr int longestLine = 1023;
-// ceil(2^32 / d) for d of 1..longestLine (entry 0 unused); filled at compile time.
+// ceil(2^32 / d) for d of 1..longestLine, and 0 for d = 0 (a line of no
+// length steps by 0); filled at compile time.
 extern const std::array<uint64_t, longestLine + 1> lineReciprocal;
 
 // The library's Bresenham walk from (x1, y1) over adx columns and ady rows in
@@ -83,7 +84,8 @@ extern const std::array<uint64_t, longestLine + 1> lineReciprocal;
 [[gnu::always_inline]] inline void walkLine(BITMAP* bmp, int x1, int y1, int adx, int ady, int stepX, int stepY,
                                             uint8_t colour);
 
-// How walkLine walks; in the header only because walkLine is inline.
+// How walkLine walks; in the header because walkLine is inline, and for
+// callers that keep a line's terms from frame to frame (the streak view).
 namespace lineWalk {
 
 // The walk in closed form, without a branch per pixel: after k steps along the
@@ -100,25 +102,63 @@ struct Secondary {
     int64_t start, step;
 };
 
-inline Secondary secondary(int s1, int ds, int dp, int stepS)
+// The two halves of a Secondary: the start depends only on the secondary
+// axis, the step on the secondary distance with its direction (ds or -ds) and
+// on lineReciprocal of the primary distance.
+inline int64_t secondaryStart(int s1, int stepS)
 {
-    const int64_t slope = dp == 0 ? 0 : static_cast<int64_t>(uint64_t(ds) * lineReciprocal[dp]);
-    const int64_t base = int64_t{s1} * (int64_t{1} << 32);
-    if (stepS > 0)
-        return {base + (int64_t{1} << 31), slope};
-    return {base + (int64_t{1} << 31) - 1, -slope};
+    return int64_t{s1} * (int64_t{1} << 32) + (int64_t{1} << 31) - (stepS > 0 ? 0 : 1);
 }
 
-// Along x: pixel k at column x1 + StepX k of row s >> 32. Unrolled by four:
-// no pixel depends on another, and the loop's own test is paid once per four.
+inline int64_t secondaryStep(int signedDs, uint64_t dpReciprocal)
+{
+    return int64_t{signedDs} * static_cast<int64_t>(dpReciprocal);
+}
+
+inline Secondary secondary(int s1, int ds, int dp, int stepS)
+{
+    return {secondaryStart(s1, stepS), secondaryStep(stepS > 0 ? ds : -ds, lineReciprocal[dp])};
+}
+
+// Calls plot(k, s) for k = 0..dp (dp >= 0) in order, s the secondary value at
+// k. The steps left over from whole fours come first, one test for an odd one
+// and one for a pair, then four a turn, the loop's own test paid once per
+// four: most lines are short, and a test for each leftover step costs more.
+template <typename Plot>
+[[gnu::always_inline]] inline void eachStep(int dp, Secondary secondary, Plot plot)
+{
+    const int n = dp + 1;
+    int64_t s = secondary.start;
+    int k = 0;
+    if (n & 1) {
+        plot(k, s);
+        s += secondary.step;
+        k++;
+    }
+    if (n & 2) {
+        plot(k, s);
+        s += secondary.step;
+        plot(k + 1, s);
+        s += secondary.step;
+        k += 2;
+    }
+    for (int turns = n >> 2; turns > 0; turns--, k += 4) {
+        plot(k, s);
+        s += secondary.step;
+        plot(k + 1, s);
+        s += secondary.step;
+        plot(k + 2, s);
+        s += secondary.step;
+        plot(k + 3, s);
+        s += secondary.step;
+    }
+}
+
+// Along x: pixel k at column x1 + StepX k of row s >> 32.
 template <int StepX>
 [[gnu::always_inline]] inline void alongX(unsigned char* const* lines, int x1, int dp, Secondary y, uint8_t colour)
 {
-    unsigned char* const* rows = lines;
-    int64_t s = y.start;
-#pragma GCC unroll 4
-    for (int k = 0; k <= dp; k++, s += y.step)
-        rows[s >> 32][x1 + StepX * k] = colour;
+    eachStep(dp, y, [lines, x1, colour](int k, int64_t s) { lines[s >> 32][x1 + StepX * k] = colour; });
 }
 
 // Along y: pixel k in row y1 + StepY k at column s >> 32.
@@ -126,10 +166,7 @@ template <int StepY>
 [[gnu::always_inline]] inline void alongY(unsigned char* const* lines, int y1, int dp, Secondary x, uint8_t colour)
 {
     unsigned char* const* rows = lines + y1;
-    int64_t s = x.start;
-#pragma GCC unroll 4
-    for (int k = 0; k <= dp; k++, s += x.step)
-        rows[StepY * k][s >> 32] = colour;
+    eachStep(dp, x, [rows, colour](int k, int64_t s) { rows[StepY * k][s >> 32] = colour; });
 }
 
 }  // namespace lineWalk
