@@ -6,6 +6,7 @@
 #include <allegro.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // The engine's drawing pattern: 1 solid, 2 masked-pattern drawing through
@@ -120,37 +121,35 @@ inline Secondary secondary(int s1, int ds, int dp, int stepS)
     return {secondaryStart(s1, stepS), secondaryStep(stepS > 0 ? ds : -ds, lineReciprocal[dp])};
 }
 
-// Calls plot(k, s) for k = 0..dp (dp >= 0) in order, s the secondary value at
-// k. The steps left over from whole fours come first, one test for an odd one
-// and one for a pair, then four a turn, the loop's own test paid once per
-// four: most lines are short, and a test for each leftover step costs more.
-template <typename Plot>
-[[gnu::always_inline]] inline void eachStep(int dp, Secondary secondary, Plot plot)
+// Calls plot(i, s) for the dp + 1 (dp >= 0) places i = first, first + Stride,
+// ... in order, s the secondary value at each. The places left over from
+// whole fours come first, one test for an odd one and one for a pair, then
+// four a turn, the loop's own test paid once per four: most lines are short,
+// and a test for each leftover place costs more.
+template <int Stride, typename Plot>
+[[gnu::always_inline]] inline void eachStep(std::ptrdiff_t first, int dp, Secondary secondary, Plot plot)
 {
     const int n = dp + 1;
+    const std::ptrdiff_t end = first + Stride * n;
+    std::ptrdiff_t i = first;
     int64_t s = secondary.start;
-    int k = 0;
     if (n & 1) {
-        plot(k, s);
+        plot(i, s);
         s += secondary.step;
-        k++;
+        i += Stride;
     }
     if (n & 2) {
-        plot(k, s);
-        s += secondary.step;
-        plot(k + 1, s);
-        s += secondary.step;
-        k += 2;
+        plot(i, s);
+        plot(i + Stride, s + secondary.step);
+        s += 2 * secondary.step;
+        i += 2 * Stride;
     }
-    for (int turns = n >> 2; turns > 0; turns--, k += 4) {
-        plot(k, s);
-        s += secondary.step;
-        plot(k + 1, s);
-        s += secondary.step;
-        plot(k + 2, s);
-        s += secondary.step;
-        plot(k + 3, s);
-        s += secondary.step;
+    for (; i != end; i += 4 * Stride) {  // end - i is a multiple of four strides here
+        plot(i, s);
+        plot(i + Stride, s + secondary.step);
+        plot(i + 2 * Stride, s + 2 * secondary.step);
+        plot(i + 3 * Stride, s + 3 * secondary.step);
+        s += 4 * secondary.step;
     }
 }
 
@@ -158,15 +157,14 @@ template <typename Plot>
 template <int StepX>
 [[gnu::always_inline]] inline void alongX(unsigned char* const* lines, int x1, int dp, Secondary y, uint8_t colour)
 {
-    eachStep(dp, y, [lines, x1, colour](int k, int64_t s) { lines[s >> 32][x1 + StepX * k] = colour; });
+    eachStep<StepX>(x1, dp, y, [lines, colour](std::ptrdiff_t x, int64_t s) { lines[s >> 32][x] = colour; });
 }
 
 // Along y: pixel k in row y1 + StepY k at column s >> 32.
 template <int StepY>
 [[gnu::always_inline]] inline void alongY(unsigned char* const* lines, int y1, int dp, Secondary x, uint8_t colour)
 {
-    unsigned char* const* rows = lines + y1;
-    eachStep(dp, x, [rows, colour](int k, int64_t s) { rows[StepY * k][s >> 32] = colour; });
+    eachStep<StepY>(y1, dp, x, [lines, colour](std::ptrdiff_t y, int64_t s) { lines[y][s >> 32] = colour; });
 }
 
 }  // namespace lineWalk

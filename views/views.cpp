@@ -120,13 +120,12 @@ void drawStreakStretch(const uint8_t* sample, const uint8_t* end, const StreakSp
     // Unsigned indices and a pointer that walks the columns: no widening or
     // multiplying to find a sample's ends.
     for (; sample < end; sample += 3, columnSpans++) {
-        const unsigned p = *sample;
-        if (p == 0)
+        const uint8_t colour = *sample;
+        if (colour == 0)
             continue;
-        const unsigned a = half[p];
+        const unsigned a = half[colour];
         const StreakSpan& sx = (*columnSpans)[a];
         const StreakSpan& sy = rowSpans[a];
-        const uint8_t colour = static_cast<uint8_t>(p);
         if (!(sx.inside & sy.inside))  // one test for the two
             fastLine(view, sx.inner, sy.inner, sx.inner + sx.signedLength, sy.inner + sy.signedLength, colour);
         else if (sx.length >= sy.length)
