@@ -125,7 +125,9 @@ inline Secondary secondary(int s1, int ds, int dp, int stepS)
 // ... in order, s the secondary value at each. The places left over from
 // whole fours come first, one test for an odd one and one for a pair, then
 // four a turn, the loop's own test paid once per four: most lines are short,
-// and a test for each leftover place costs more.
+// and a test for each leftover place costs more. The place is a 64-bit index
+// tested against its end, so that the compiler walks it as it is, with no
+// trip count to work out for each line.
 template <int Stride, typename Plot>
 [[gnu::always_inline]] inline void eachStep(std::ptrdiff_t first, int dp, Secondary secondary, Plot plot)
 {

@@ -117,7 +117,7 @@ void drawStreakStretch(const uint8_t* sample, const uint8_t* end, const StreakSp
                        const StreakSpan* rowSpans, const uint8_t* half)
 {
     BITMAP* const view = viewBuffer;
-    // Unsigned indices and a pointer that walks the columns: no widening or
+    // An unsigned a and a pointer that walks the columns: no widening or
     // multiplying to find a sample's ends.
     for (; sample < end; sample += 3, columnSpans++) {
         const uint8_t colour = *sample;
@@ -126,7 +126,7 @@ void drawStreakStretch(const uint8_t* sample, const uint8_t* end, const StreakSp
         const unsigned a = half[colour];
         const StreakSpan& sx = (*columnSpans)[a];
         const StreakSpan& sy = rowSpans[a];
-        if (!(sx.inside & sy.inside))  // one test for the two
+        if (!(sx.inside && sy.inside))
             fastLine(view, sx.inner, sy.inner, sx.inner + sx.signedLength, sy.inner + sy.signedLength, colour);
         else if (sx.length >= sy.length)
             lineWalk::alongX<StepX>(view->line, sx.inner, sx.length,
