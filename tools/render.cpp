@@ -261,8 +261,15 @@ void stampShapes(const std::vector<Options::Stamp>& stamps, PassTimes& times)
         }
 }
 
-void runPasses(int32_t frames, PassTimes& times)
+// Only a benchmark keeps each pass's time: otherwise a long run would grow by
+// one entry a pass, all night.
+void runPasses(int32_t frames, bool timed, PassTimes& times)
 {
+    if (!timed) {
+        for (int32_t i = 0; i < frames; i++)
+            runPass();
+        return;
+    }
     for (int32_t i = 0; i < frames; i++) {
         const auto t0 = Clock::now();
         runPass();
@@ -381,7 +388,7 @@ int run(const Options& o)
         rebuildPixelTable();
         presentFrame(presentedPicture());
     }
-    runPasses(o.frames, times);
+    runPasses(o.frames, o.bench, times);
 
     if (!o.png.empty())
         writePng(o.png, screenBuffer);

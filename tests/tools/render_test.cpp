@@ -2,7 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
 #include <string>
+
+extern char** environ;
 
 namespace {
 
@@ -13,6 +24,63 @@ protected:
     std::string errors() { return readFile(out.file("stderr")); }
     TempDir out;
 };
+
+// A process's anonymous resident size in KiB (its heap and private mappings,
+// which do not vary with the page cache as file pages do), or -1.
+long anonymousKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    long kib = -1;
+    while (status >> key)
+        if (key == "RssAnon:" && status >> kib)
+            return kib;
+    return -1;
+}
+
+// The anonymous resident size, in KiB, of the tool after its last pass, with the
+// stored settings of an empty account in `dir`: read while it writes its canvas
+// into a pipe that is drained only afterwards. -1 when the run fails.
+long residentAfterPasses(const TempDir& dir, const std::string& arguments)
+{
+    const std::string pipe = dir.file("canvas.pgm");
+    if (mkfifo(pipe.c_str(), 0600) != 0)
+        return -1;
+    std::string command = "XDG_CONFIG_HOME='" + dir.path() + "' exec '" RENDER_TOOL "' " + arguments + " --canvas '" +
+                          pipe + "' >/dev/null 2>'" + dir.file("stderr") + "'";
+    char shell[] = "sh", dashC[] = "-c";
+    char* argv[] = {shell, dashC, command.data(), nullptr};
+    pid_t pid = 0;
+    // Not blocking, so that a run that fails before it writes cannot hang the test.
+    const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0 || posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) {
+        unlink(pipe.c_str());
+        return -1;
+    }
+    long kib = -1;
+    int status = 0;
+    bool exited = false;
+    pollfd readable{fd, POLLIN, 0};
+    while (kib < 0 && !exited) {
+        if (poll(&readable, 1, 100) > 0 && (readable.revents & POLLIN))
+            kib = anonymousKilobytes(pid);
+        else
+            exited = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    char buffer[65536];
+    for (ssize_t n = 1; !exited && n != 0;) {
+        n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EAGAIN)
+            poll(&readable, 1, 100);
+        else if (n < 0)
+            break;
+    }
+    close(fd);
+    unlink(pipe.c_str());
+    if (!exited && waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kib : -1;
+}
 
 TEST_F(RenderToolTest, SameSeedGivesTheSameBytes)
 {
@@ -71,6 +139,21 @@ TEST_F(RenderToolTest, BenchReportsThePassAndThePresentation)
     EXPECT_NE(bench.find("pass "), std::string::npos);
     EXPECT_NE(bench.find("presentFrame"), std::string::npos);
     EXPECT_NE(bench.find("p99"), std::string::npos);
+}
+
+// Without --bench a run keeps nothing per pass: after tens of thousands of
+// passes the tool holds what it held after one, where a record of 8 bytes a
+// pass would have grown by over 300 KiB (and over 1.6 MiB in a night's run).
+TEST_F(RenderToolTest, LongRunKeepsNothingPerPass)
+{
+    const std::string still = "--seed 1 --set randEffect=0 --set randPallete=0 --set randView=0 "
+                              "--set drawRandShape=0 --set effectRate=0 --set effectNumber=0 --set viewNumber=0";
+    const long one = residentAfterPasses(out, still + " --frames 1");
+    ASSERT_GT(one, 0) << errors();
+    const long many = residentAfterPasses(out, still + " --frames 40000");
+    ASSERT_GT(many, 0) << errors();
+    EXPECT_LT(many - one, 128) << "anonymous resident size " << one << " KiB after one pass, " << many
+                               << " KiB after 40000";
 }
 
 TEST_F(RenderToolTest, BadArgumentsAndUnwritableOutputs)
