@@ -308,7 +308,9 @@ bench_pictures() {
 # minute (between loads), the most (a decode of the rewritten file in
 # flight) and the heap's part (where the loads' small blocks live; their
 # large ones are mappings of their own, given back whole). Flat means the
-# last minute's least within 1 MB of the first minute's.
+# last minute's least within 1 MB of the second minute's: the first minute's
+# least is taken before start-up has brought in the engine's tables and the
+# picture.
 bench_soak() {
     local dir="$work/soak" frames=216000
     mkdir -p "$dir"
@@ -339,7 +341,7 @@ bench_soak() {
         seconds=$((seconds + 5))
         if [ $((seconds % 60)) -eq 0 ] && [ -n "$least" ]; then
             printf "%8d %12s %12s %12s\n" $((seconds / 60)) "$(mb "$least")" "$(mb "$most")" "$(mb "${heap:-0}")"
-            [ "$seconds" -eq 60 ] && first="$least"
+            [ "$seconds" -eq 120 ] && first="$least"
             last="$least"
             least="" most=0
         fi
@@ -347,7 +349,7 @@ bench_soak() {
     wait "$run_pid" || true
     run_pid=""
     if [ -n "$first" ]; then
-        printf "least after the first minute: %s MB, in the last: %s MB; %s (target: flat within 1 MB)\n" \
+        printf "least in the second minute: %s MB, in the last: %s MB; %s (target: flat within 1 MB)\n" \
             "$(mb "$first")" "$(mb "$last")" "$(awk -v a="$first" -v b="$last" 'BEGIN { print (b - a <= 1024 ? "flat" : "climbing") }')"
     fi
     rm -rf "$dir"
