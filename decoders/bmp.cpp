@@ -1,6 +1,7 @@
+// The BMP loader: header checks, the newer headers rewritten, run-length pixels decoded.
 #include "decoders/bmp.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,7 @@
+// The GIF decoder: blocks, LZW data and the images drawn onto one picture.
 #include "decoders/gif.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
 
 #include <algorithm>
 #include <cstring>

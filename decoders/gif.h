@@ -2,7 +2,7 @@
 // order onto one bitmap and hands that to load_bitmap as the picture.
 #pragma once
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
 
 #include <allegro.h>
 

@@ -1,6 +1,7 @@
+// The JPEG loader over libjpeg.
 #include "decoders/jpeg.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
 #include "platform/log.h"
 
 #include <csetjmp>
@@ -24,7 +25,7 @@ void logMessage(j_common_ptr info)
 {
     char text[JMSG_LENGTH_MAX];
     info->err->format_message(info, text);
-    plat_debugLog(text);
+    debugLog(text);
 }
 
 [[noreturn]] void escape(j_common_ptr info)

@@ -1,84 +1,15 @@
+// Which loader reads which extension, and the library's PCX loader behind its checks.
 #include "decoders/loaders.h"
 
 #include "decoders/bmp.h"
 #include "decoders/gif.h"
+#include "decoders/image_file.h"
 #include "decoders/jpeg.h"
 #include "decoders/png.h"
 
-#include <algorithm>
-#include <cstring>
 #include <new>
 
 namespace {
-
-struct MemoryFile {
-    const uint8_t* data;
-    long size;
-    long position;
-};
-
-int memoryClose(void* userdata)
-{
-    delete static_cast<MemoryFile*>(userdata);
-    return 0;
-}
-
-int memoryGetc(void* userdata)
-{
-    auto* m = static_cast<MemoryFile*>(userdata);
-    return m->position < m->size ? m->data[m->position++] : EOF;
-}
-
-int memoryUngetc(int c, void* userdata)
-{
-    auto* m = static_cast<MemoryFile*>(userdata);
-    if (c == EOF || m->position == 0)
-        return EOF;
-    m->position--;
-    return c;
-}
-
-long memoryRead(void* destination, long n, void* userdata)
-{
-    auto* m = static_cast<MemoryFile*>(userdata);
-    const long count = std::max(0L, std::min(n, m->size - m->position));
-    std::memcpy(destination, m->data + m->position, size_t(count));
-    m->position += count;
-    return count;
-}
-
-int memoryPutc(int, void*)
-{
-    return EOF;
-}
-
-long memoryWrite(const void*, long, void*)
-{
-    return 0;
-}
-
-int memorySeek(void* userdata, int offset)
-{
-    auto* m = static_cast<MemoryFile*>(userdata);
-    if (offset < 0)
-        return -1;
-    m->position += std::min(long(offset), m->size - m->position);
-    return 0;
-}
-
-int memoryEof(void* userdata)
-{
-    auto* m = static_cast<MemoryFile*>(userdata);
-    return m->position >= m->size;
-}
-
-int memoryError(void*)
-{
-    return 0;
-}
-
-const PACKFILE_VTABLE memoryVtable = {memoryClose, memoryGetc, memoryUngetc, memoryRead, memoryPutc,
-                                      memoryWrite, memorySeek, memoryEof,    memoryError};
 
 int le16(const uint8_t* p)
 {
@@ -107,55 +38,6 @@ BITMAP* loadPcxChecked(const char* path, RGB* palette)
 }
 
 }  // namespace
-
-bool pictureSizeAllowed(int64_t width, int64_t height)
-{
-    return width > 0 && height > 0 && width <= maxPicturePixels && height <= maxPicturePixels &&
-           width * height <= maxPicturePixels;
-}
-
-bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
-{
-    PACKFILE* file = pack_fopen(path, "r");
-    if (!file)
-        return false;
-    bool ok = true;
-    try {
-        bytes.clear();
-        constexpr long chunk = 1 << 16;
-        for (;;) {
-            const size_t start = bytes.size();
-            if (int64_t(start) > maxImageFileBytes) {
-                ok = false;
-                break;
-            }
-            bytes.resize(start + chunk);
-            const long got = std::max(0L, pack_fread(bytes.data() + start, chunk, file));
-            bytes.resize(start + size_t(got));
-            if (got < chunk)
-                break;
-        }
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    pack_fclose(file);
-    return ok;
-}
-
-BITMAP* loadFromMemory(const std::vector<uint8_t>& bytes, RGB* palette, BITMAP* (*loader)(PACKFILE*, RGB*))
-{
-    auto* memory = new (std::nothrow) MemoryFile{bytes.data(), long(bytes.size()), 0};
-    if (!memory)
-        return nullptr;
-    PACKFILE* file = pack_fopen_vtable(&memoryVtable, memory);  // closing it frees memory
-    if (!file) {
-        delete memory;
-        return nullptr;
-    }
-    BITMAP* picture = loader(file, palette);
-    pack_fclose(file);
-    return picture;
-}
 
 void registerImageLoaders()
 {

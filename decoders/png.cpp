@@ -1,6 +1,7 @@
+// The PNG loader: a full libpng read first, then loadpng.
 #include "decoders/png.h"
 
-#include "decoders/loaders.h"
+#include "decoders/image_file.h"
 #include "platform/log.h"
 
 #include <loadpng.h>
@@ -56,7 +57,7 @@ void readFromMemory(png_structp png, png_bytep data, png_size_t length)
 
 [[noreturn]] void logError(png_structp png, png_const_charp message)
 {
-    plat_debugLog(message);
+    debugLog(message);
     png_longjmp(png, 1);
 }
 

@@ -2,9 +2,8 @@
 // effects.cpp only. Each runs once over `canvas` in place.
 #pragma once
 
-#include "effects/effects.h"
+#include "effects/rotation.h"
 
-#include <cmath>
 #include <cstdlib>
 
 void dripEffect();            // 1: sixteen strips slide down by 1 or 2 rows
@@ -20,11 +19,4 @@ void driftEffect();           // 8: painted pixels copied by a slowly changing, 
 inline int drawBelow(int n)
 {
     return rand() % n;
-}
-
-// rotatePoint with its cosine c and sine s already taken, so that a caller
-// turning many points by one angle computes them once.
-inline RotatedPoint rotateBy(double c, double s, float a, float b)
-{
-    return {static_cast<float>(c * a - s * b), static_cast<float>(c * b + s * a)};
 }

@@ -1,21 +1,24 @@
+// The effect fields and the dispatch to the effect in force.
 #include "effects/effects.h"
 
 #include "effects/effect_kinds.h"
 
-#include <cmath>
+int32_t effectNumber;
+int32_t effectRate;
+float driftAccelX;
+float driftAccelY;
+float driftLimitX;
+float driftLimitY;
+float driftStepX;
+float driftStepY;
 
-int32_t effectNumber = 0;
-
-float driftAccelX = 1.0f;
-float driftAccelY = 1.0f;
-float driftLimitX = 2.0f;
-float driftLimitY = 2.0f;
-float driftStepX = 0.0f;
-float driftStepY = 0.0f;
-
-RotatedPoint rotatePoint(float a, float b, float angle)
+void resetEffects()
 {
-    return rotateBy(std::cos(static_cast<double>(angle)), std::sin(static_cast<double>(angle)), a, b);
+    effectNumber = effectNone;
+    effectRate = 0;
+    driftAccelX = driftAccelY = 1.0f;
+    driftLimitX = driftLimitY = 2.0f;
+    driftStepX = driftStepY = 0.0f;
 }
 
 bool scatterSourceIndex(double position, int32_t limit, int32_t& index)
@@ -37,14 +40,14 @@ bool scatterSourceIndex(double position, int32_t limit, int32_t& index)
 void applyCanvasEffect()
 {
     switch (effectNumber) {
-    case 1: dripEffect(); break;
-    case 2: rayPushEffect(); break;
-    case 3: waveScatterEffect(); break;
-    case 4: tangentScatterEffect(); break;
-    case 5: lifeEffect(); break;
-    case 6: softenEffect(); break;
-    case 7: whirlEffect(); break;
-    case 8: driftEffect(); break;
+    case effectDrip: dripEffect(); break;
+    case effectRayPush: rayPushEffect(); break;
+    case effectWaveScatter: waveScatterEffect(); break;
+    case effectTangentScatter: tangentScatterEffect(); break;
+    case effectLife: lifeEffect(); break;
+    case effectSoften: softenEffect(); break;
+    case effectWhirl: whirlEffect(); break;
+    case effectDrift: driftEffect(); break;
     default: break;
     }
 }

@@ -4,13 +4,32 @@
 
 #include <cstdint>
 
-// The current effect, 1..8; 0 or any other value means none. Written by the
-// start of a run, the frame controller, preset application and image loading.
-extern int32_t effectNumber;
+// The effects by number, as effectNumber holds them (effect_kinds.h says what
+// each does); 0 or any other value is none.
+enum Effect : int32_t {
+    effectNone = 0,
+    effectDrip = 1,
+    effectRayPush,
+    effectWaveScatter,
+    effectTangentScatter,
+    effectLife,
+    effectSoften,
+    effectWhirl,
+    effectDrift,
+};
+// The effects a random change chooses from: 1..effectCount.
+constexpr int32_t effectCount = 8;
 
-// Drift state (effect 8), living for the whole run and never reset; read and
-// written only by the drift effect. The limits never exceed 6 in magnitude,
-// which the wrap of a shifted copy relies on.
+// The current effect (an Effect). Written by the start of a run, the frame
+// controller, preset application and image loading.
+extern int32_t effectNumber;
+// When the effect runs: 0 every pass, 1 on passes with an even frameCount, 2 on
+// multiples of 3, anything else never. Written by the image start (1) and preset
+// application; read by the frame controller.
+extern int32_t effectRate;
+
+// Drift state (effect 8), read and written only by the drift effect. The limits
+// never exceed 6 in magnitude, which the wrap of a shifted copy relies on.
 extern float driftAccelX;  // added to driftStepX on every drift call; 1.0 until the first re-draw
 extern float driftAccelY;  // added to driftStepY on every drift call
 extern float driftLimitX;  // driftStepX stays within -driftLimitX..driftLimitX; 6.0 after a re-draw
@@ -18,14 +37,9 @@ extern float driftLimitY;  // the same for driftStepY
 extern float driftStepX;   // current shift along x per call, in pixels (truncated when used)
 extern float driftStepY;   // current shift along y per call
 
-// A point turned about the origin, each coordinate rounded to a float.
-struct RotatedPoint {
-    float x, y;
-};
-
-// Turns (a, b) by `angle` radians: (c*a - s*b, c*b + s*a) with c = cos(angle),
-// s = sin(angle), each rounded to a float. Pure.
-RotatedPoint rotatePoint(float a, float b, float angle);
+// The start of a run: no effect, running every pass, the drift at rest
+// (acceleration 1.0, limits 2.0, steps 0). Called by startEngine.
+void resetEffects();
 
 // Runs the effect effectNumber names once over `canvas`, in place, drawing
 // rand() in its fixed order; numbers outside 1..8 return at once. Reads

@@ -1,7 +1,8 @@
 // Effects 7 and 8, which carry painted pixels elsewhere: whirl and drift.
 #include "effects/effect_kinds.h"
-
-#include "engine/engine.h"
+#include "effects/effects.h"
+#include "state/canvas.h"
+#include "state/pass.h"
 
 #include <allegro.h>
 

@@ -1,7 +1,7 @@
 // Effects 5 and 6, which change a pixel from its eight neighbours: life and soften.
 #include "effects/effect_kinds.h"
-
-#include "engine/engine.h"
+#include "effects/effects.h"
+#include "state/canvas.h"
 
 #include <allegro.h>
 

@@ -1,8 +1,7 @@
-// Effects 1 to 4, which treat every pixel alike: drip, ray push, wave scatter
-// and tangent scatter.
+// Effects 1 to 4, which treat every pixel alike: drip, ray push, wave and tangent scatter.
 #include "effects/effect_kinds.h"
-
-#include "engine/engine.h"
+#include "effects/effects.h"
+#include "state/canvas.h"
 
 #include <allegro.h>
 

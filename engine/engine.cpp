@@ -1,28 +1,24 @@
+// Engine start-up and teardown.
 #include "engine/engine.h"
 
 #include "decoders/loaders.h"
-#include "engine/present.h"
+#include "effects/effects.h"
+#include "engine/frame.h"
 #include "looks/presets.h"
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
+#include "state/canvas.h"
+#include "state/pass.h"
+#include "views/relief.h"
 #include "views/tables.h"
+#include "views/views.h"
 
 #include <cstdlib>
 #include <ctime>
 
-BITMAP* canvas = nullptr;
-BITMAP* viewBuffer = nullptr;
-BITMAP* halfBuffer = nullptr;
-BITMAP* screenBuffer = nullptr;
-BITMAP* densePattern = nullptr;
-BITMAP* checkerPattern = nullptr;
-
-std::atomic<int32_t> tickCount{0};
-int32_t frameCount = 0;
-int32_t tickSpeed = 0;
-void (*tickTimerHook)(void (*handler)(), int32_t speed) = nullptr;
 int64_t fixedSeed = -1;
 
 namespace {
@@ -66,20 +62,20 @@ void drawPatterns()
             putpixel(checkerPattern, x, y, 255);
 }
 
-// Start values that other subsystems' fields take at every start-up.
-void setStartValues()
+// Every subsystem's fields at the values a run starts from.
+void resetSubsystems()
 {
-    cyclePos = 1.0f;
-    cycleSpeed = 1.0f;
-    stripeMode = 0;
-    cycleRepeat = 1;
-    paletteNumber = 1;
-    shapeKind = 11;
-    shapeSize = 32;
-    shapeOrbitAngle = 1.0f;
-    shapeColour = 1.0f;
-    shapeColourStep = 0.7f;
-    patternNumber = 1;
+    resetPassState();
+    resetPalette();
+    resetPaletteAnimation();
+    resetDrawingMode();
+    resetEffects();
+    resetShapes();
+    resetViewTables();
+    resetViews();
+    resetRelief();
+    resetPresets();
+    resetFrameController();
 }
 
 }  // namespace
@@ -91,11 +87,10 @@ bool startEngine()
         stopEngine();
         return false;
     }
-    resetTickCount();
+    resetSubsystems();
     installTick(startTickSpeed);
     registerImageLoaders();
     drawPatterns();
-    setStartValues();
     buildPalette();
     clear_bitmap(canvas);
     clear_bitmap(viewBuffer);
@@ -103,7 +98,7 @@ bool startEngine()
     if (screen)
         clear_bitmap(screen);
     set_clip_rect(canvas, 2, 2, 638, 478);
-    buildViewTables();
+    buildViewTables(presetIndex != noPreset);
     buildPresetTable();
     return true;
 }
@@ -116,21 +111,4 @@ void stopEngine()
     destroyIfSet(screenBuffer);
     destroyIfSet(densePattern);
     destroyIfSet(checkerPattern);
-}
-
-void resetTickCount()
-{
-    tickCount.store(0);
-}
-
-void countTick()
-{
-    tickCount.fetch_add(1);
-}
-
-void installTick(int32_t speed)
-{
-    tickSpeed = speed;
-    if (tickTimerHook)
-        tickTimerHook(countTick, speed);
 }

@@ -1,30 +1,33 @@
+// The frame controller: brush point, random changes, painters, palette fade, preset step.
 #include "engine/frame.h"
 
 #include "effects/effects.h"
-#include "engine/engine.h"
 #include "looks/image.h"
 #include "looks/presets.h"
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
-#include "shell/settings.h"
+#include "state/canvas.h"
+#include "state/options.h"
+#include "state/pass.h"
 #include "views/tables.h"
 #include "views/views.h"
 
 #include <cstdlib>
+#include <cstring>
 
-int32_t changePeriod = 350;
-int32_t effectRate = 0;
-float brushX = 0.0f, brushY = 0.0f;
-float brushVX = 0.0f, brushVY = 0.0f;
-int32_t brushPixelX = 0, brushPixelY = 0;
-int32_t paletteChangeCount = 0;
-int32_t effectChangeCount = 0;
-int32_t viewChangeCount = 0;
-int32_t fadeStep = 0;
-RGB fadeFromColours[128] = {};
-RGB fadeToColours[128] = {};
+int32_t changePeriod;
+float brushX, brushY;
+float brushVX, brushVY;
+int32_t brushPixelX, brushPixelY;
+int32_t paletteChangeCount;
+int32_t effectChangeCount;
+int32_t viewChangeCount;
+int32_t fadeStep;
+RGB fadeFromColours[128];
+RGB fadeToColours[128];
 
 namespace {
 
@@ -53,8 +56,8 @@ void pullToward(float& velocity, float position, float centre)
 
 void moveBrush()
 {
-    pullToward(brushVX, brushX, 320.0f);
-    pullToward(brushVY, brushY, 240.0f);
+    pullToward(brushVX, brushX, canvasWidth / 2);
+    pullToward(brushVY, brushY, canvasHeight / 2);
     brushX += brushVX;
     brushY += brushVY;
     brushPixelX = static_cast<int32_t>(brushX);
@@ -74,8 +77,8 @@ void brushEvent(int32_t p)
         shapeStyleB = 1;
     }
     if (rand() % 5 == 0) {
-        brushX = static_cast<float>(rand() % 640);
-        brushY = static_cast<float>(rand() % 480);
+        brushX = static_cast<float>(rand() % canvasWidth);
+        brushY = static_cast<float>(rand() % canvasHeight);
     }
     shapeSize = 20 + rand() % 72;
 }
@@ -84,10 +87,10 @@ void shapeKindEvent(int32_t p)
 {
     if (!oneIn(p))
         return;
-    shapeKind = rand() % 18;
-    // Kinds 4, 6 and 10 are left out in favour of 11.
+    shapeKind = rand() % shapeKindCount;
+    // Kinds 4, 6 and 10 are left out in favour of the discs.
     if (shapeKind == 4 || shapeKind == 6 || shapeKind == 10)
-        shapeKind = 11;
+        shapeKind = shapeDiscs;
 }
 
 void copyCycleColours(RGB (&into)[128])
@@ -106,7 +109,7 @@ void paletteChange(int32_t p)
     copyCycleColours(fadeFromColours);
     paletteSnapshot.paletteNumber = paletteNumber;
     do
-        paletteNumber = 1 + rand() % 20;
+        paletteNumber = 1 + rand() % builtInPaletteCount;
     while (paletteNumber == paletteSnapshot.paletteNumber);
     invertPalette = rand() % 2;
     buildPalette();
@@ -118,7 +121,7 @@ void effectChange(int32_t p)
     if (!countReaches(effectChangeCount, 3 * int64_t{p}) || randEffect != 1)
         return;
     effectChangeCount = 0;
-    effectNumber = 1 + rand() % 8;
+    effectNumber = 1 + rand() % effectCount;
     // The picture starts over from the chosen image.
     loadCanvasImage(imagePath, 0);
 }
@@ -128,9 +131,9 @@ void viewChange(int32_t p)
     if (!countReaches(viewChangeCount, 3 * int64_t{p}) || randView != 1)
         return;
     viewChangeCount = 0;
-    viewNumber = 1 + rand() % 4;
-    viewBackground = rand() % 3;
-    buildViewTables();
+    viewNumber = 1 + rand() % viewCount;
+    viewBackground = rand() % viewBackgroundCount;
+    buildViewTables(presetIndex != noPreset);
 }
 
 // Five independent 1-in-p events changing the shape switches and the drawing pattern.
@@ -182,7 +185,7 @@ void fadePalette()
 // first, and a random preset takes over after the second.
 void stepPresets()
 {
-    if (presetIndex == -1 || frameCount < presetStepPeriod)
+    if (presetIndex == noPreset || frameCount < presetStepPeriod)
         return;
     stepPreset();
     if (presetStepCount == 2)
@@ -190,6 +193,18 @@ void stepPresets()
 }
 
 }  // namespace
+
+void resetFrameController()
+{
+    changePeriod = 350;
+    brushX = brushY = 0.0f;
+    brushVX = brushVY = 0.0f;
+    brushPixelX = brushPixelY = 0;
+    paletteChangeCount = effectChangeCount = viewChangeCount = 0;
+    fadeStep = 0;
+    std::memset(fadeFromColours, 0, sizeof fadeFromColours);
+    std::memset(fadeToColours, 0, sizeof fadeToColours);
+}
 
 void advanceFrame()
 {
@@ -205,7 +220,7 @@ void advanceFrame()
         paintShape(brushPixelX, brushPixelY, shapeSize);
     animatePalette();
     runEffect();
-    if (viewNumber != 0)
+    if (viewNumber != viewNone)
         renderView();
     fadePalette();
     stepPresets();

@@ -8,9 +8,6 @@
 // Base period, in passes, of every random change. Set by the start of a run
 // (400 preset, 350 image, 220 with fastChange); must be at least 1.
 extern int32_t changePeriod;
-// When the effect runs: 0 every pass, 1 on even frameCount, 2 on multiples of 3,
-// anything else never. Set by the image start (1) and preset application.
-extern int32_t effectRate;
 // The wandering brush point in canvas pixels, not confined to the canvas, and
 // its velocity in pixels per pass; moved only by advanceFrame.
 extern float brushX, brushY;
@@ -30,9 +27,12 @@ extern int32_t fadeStep;
 extern RGB fadeFromColours[128];
 extern RGB fadeToColours[128];
 
+// The start of a run: change period 350, the brush at rest at (0, 0), every
+// change counter at 0, no fade. Called by startEngine.
+void resetFrameController();
+
 // Runs one frame of painting: moves the brush, draws the random events, runs the
 // shape painter, palette animation, canvas effect and view, one step of the
 // palette fade and the preset step. Reads the options and frameCount (before the
-// run loop adds 1 for this pass). Called once per pass, after resetTickCount and
-// before presentFrame, with the engine started.
+// pass adds 1 for itself). Called once per pass by runPass, with the engine started.
 void advanceFrame();

@@ -1,10 +1,12 @@
+// The full-screen run: the lock, the display, the engine and the loop of passes.
 #include "engine/run.h"
 
 #include "engine/engine.h"
-#include "engine/frame.h"
-#include "engine/present.h"
+#include "engine/pass.h"
 #include "engine/start.h"
 #include "platform/platform.h"
+#include "state/canvas.h"
+#include "state/pass.h"
 
 #include <allegro.h>
 
@@ -14,8 +16,8 @@
 #include <string>
 
 std::atomic<int32_t> running{1};
-int32_t startMouseX = 0;
-int32_t startMouseY = 0;
+int32_t startMouseX;
+int32_t startMouseY;
 
 static_assert(std::atomic<int32_t>::is_always_lock_free, "onSwitchOut runs in signal handlers");
 
@@ -32,12 +34,8 @@ void runLoop()
     while (running.load()) {
         if (userIsBack())
             break;
-        resetTickCount();
-        advanceFrame();
-        acquire_screen();
-        presentFrame(presentedPicture());
-        release_screen();
-        frameCount++;
+        shiftHeld = (key_shifts & KB_SHIFT_FLAG) != 0;
+        runPass();
         waitForTick(tickCount);
         if (!running.load())
             break;
@@ -54,7 +52,7 @@ int runFullScreen()
     set_color_depth(32);
 
     std::string failure;
-    if (!openDisplay(failure)) {
+    if (!openDisplay(canvasWidth, canvasHeight, failure)) {
         std::fprintf(stderr, "marbleflow: %s\n", failure.c_str());
         releaseRunLock();
         return -1;

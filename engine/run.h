@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-// Non-zero while the run loop may go on; onSwitchOut clears it, from any thread
-// or a signal handler.
+// Non-zero while the run loop may go on; non-zero at program start, cleared by
+// onSwitchOut from any thread or a signal handler.
 extern std::atomic<int32_t> running;
 // The pointer position before start-up, which the exit tests compare against;
 // written by runFullScreen.

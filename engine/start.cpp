@@ -1,38 +1,21 @@
+// The two starts of a run's picture: a preset, or the chosen image.
 #include "engine/start.h"
 
 #include "effects/effects.h"
 #include "engine/frame.h"
 #include "looks/image.h"
 #include "looks/presets.h"
-#include "shell/settings.h"
+#include "state/options.h"
 #include "views/views.h"
 
 #include <cstdlib>
 
-namespace {
-
-void startFromImage()
-{
-    presetIndex = -1;
-    effectRate = 1;
-    loadCanvasImage(imagePath, 1);
-    if (randEffect == 1)
-        effectNumber = 1 + rand() % 8;
-    if (randView == 1)
-        viewNumber = 1 + rand() % 4;
-    changePeriod = fastChange != 0 ? 220 : 350;
-}
-
-}  // namespace
-
 void beginPicture()
 {
-    // The run's picture is the stored one, read again at every load.
-    pinnedImagePath.reset();
     if (usePreset == 1)
-        beginPresetPicture(rand() % 11);
+        beginPresetPicture(rand() % presetCount);
     else
-        startFromImage();
+        beginImagePicture();
 }
 
 void beginPresetPicture(int index)
@@ -46,9 +29,14 @@ void beginPresetPicture(int index)
     changePeriod = 400;
 }
 
-void beginImagePicture(const std::string& path)
+void beginImagePicture()
 {
-    pinnedImagePath = path;
-    imagePath = path;
-    startFromImage();
+    presetIndex = noPreset;
+    effectRate = 1;
+    loadCanvasImage(imagePath, 1);
+    if (randEffect == 1)
+        effectNumber = 1 + rand() % effectCount;
+    if (randView == 1)
+        viewNumber = 1 + rand() % viewCount;
+    changePeriod = fastChange != 0 ? 220 : 350;
 }

@@ -1,16 +1,15 @@
 // How the picture of a run begins: shared by the full-screen run and the render tool.
 #pragma once
 
-#include <string>
-
-// The start the stored settings choose: a random preset when usePreset is 1,
-// else the stored image, read again from the settings at every load. Call once,
-// right after startEngine.
+// The start the options choose: a random preset when usePreset is 1, else the
+// image at imagePath. Call once, right after startEngine.
 void beginPicture();
 
-// The preset start with preset `index` (0..10).
+// The preset start with preset `index` (0..presetCount - 1): the preset, with
+// the random changes off for the run (the stored options stay as they are).
 void beginPresetPicture(int index);
 
-// The image start from `path`, which stays the picture over every later settings
-// re-read of the run (pinnedImagePath), whatever the stored path says.
-void beginImagePicture(const std::string& path);
+// The image start: no preset, the effect every second pass, the image at
+// imagePath laid with its parameters, a random effect and view where the
+// options ask for them, and the change period the options choose.
+void beginImagePicture();

@@ -1,20 +1,20 @@
+// The chosen picture laid into the canvas, as grey indices or as a view-effect image.
 #include "looks/image.h"
 
 #include "effects/effects.h"
-#include "engine/engine.h"
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "platform/log.h"
 #include "shapes/primitives.h"
-#include "shell/settings.h"
+#include "state/canvas.h"
+#include "state/options.h"
 
 #include <allegro.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-std::optional<std::string> pinnedImagePath;
 
 namespace {
 
@@ -25,7 +25,7 @@ void logLoad(const std::string& path, int32_t applyParameters)
 {
     char line[1024];
     std::snprintf(line, sizeof line, "%s %i", path.c_str(), static_cast<int>(applyParameters));
-    plat_debugLog(line);
+    debugLog(line);
 }
 
 // The file at its own colour depth, its palette written into the paint palette;
@@ -73,20 +73,13 @@ void applyViewEffectParameters()
     paletteContrast = signedMagnitude(p[137]);
 }
 
-// An ordinary image starts from the plain look; cycleDirection stays.
+// An ordinary image starts from the plain look of a run's start, without an
+// effect; cycleDirection and the cycle's position stay.
 void resetLook()
 {
-    paletteNumber = 1;
-    cycleRepeat = 1;
-    stripeMode = 0;
-    invertPalette = 0;
-    hueAngle = 0.0f;
-    saturationShift = 0.0f;
-    brightnessShift = 0.0f;
-    cycleSpeed = 1.0f;
-    paletteContrast = 0;
-    hueSpeed = 0.0f;
-    effectNumber = 0;
+    resetPaletteChoice();
+    resetRecolouring();
+    effectNumber = effectNone;
 }
 
 // Stretches the 8-bit canvas into the middle of a new 640 x 480 canvas through
@@ -142,9 +135,8 @@ bool layPicture(const std::string& path, bool& viewEffect)
 void loadCanvasImage(const std::string& path, int32_t applyParameters)
 {
     logLoad(path, applyParameters);
-    loadSettings();
-    if (pinnedImagePath)
-        imagePath = *pinnedImagePath;
+    if (optionsReloadHook)
+        optionsReloadHook();
     if (imagePath.empty())
         return;
 
@@ -163,7 +155,7 @@ void loadCanvasImage(const std::string& path, int32_t applyParameters)
     }
 
     if (viewEffect) {
-        paletteNumber = 0;
+        paletteNumber = imagePaletteNumber;
         if (applyParameters == 1)
             applyViewEffectParameters();
     } else if (applyParameters == 1) {

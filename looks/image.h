@@ -4,24 +4,17 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
-// When set, the path the settings re-read of loadCanvasImage leaves in
-// imagePath whatever the stored one says: a picture the caller chose itself
-// (the render tool's --image). Unset in the full-screen run. Written by the
-// image start.
-extern std::optional<std::string> pinnedImagePath;
-
 // Lays the chosen image into the canvas. Logs "path applyParameters" to the
-// system log, re-reads the settings and from then on uses imagePath (or
-// pinnedImagePath). An empty path changes nothing more. Otherwise it replaces
+// system log, re-reads the options (optionsReloadHook) and from then on uses
+// imagePath. An empty path changes nothing more. Otherwise it replaces
 // `canvas` (destroying the old one) by the loaded picture fitted into 640 x 480
 // through viewBuffer, with the whole bitmap as its clip; a file that does not
 // load gives an empty 640 x 480 canvas and leaves the palette and every field
 // as they were. A view-effect image (path holding "_vieweffect", or an 8-bit
-// picture signed at pixel (0, 0)) keeps its indices and palette (paletteNumber
-// 0) and, with applyParameters 1, sets the palette animation from palette
+// picture signed at pixel (0, 0)) keeps its indices and palette
+// (imagePaletteNumber) and, with applyParameters 1, sets the palette animation from palette
 // entries 132..137; any other picture becomes grey indices and, with
 // applyParameters 1, resets the look. Builds the palette after a successful
 // load, and ends with the engine's drawing mode selected.

@@ -1,19 +1,19 @@
+// The eleven looks, applying one and stepping it.
 #include "looks/presets.h"
 
 #include "effects/effects.h"
-#include "engine/engine.h"
-#include "engine/frame.h"
 #include "looks/seed_pictures.h"
 #include "palettes/animation.h"
 #include "palettes/palette.h"
+#include "state/pass.h"
 #include "views/relief.h"
 #include "views/tables.h"
 #include "views/views.h"
 
-PresetRow presetTable[presetCount] = {};
-int32_t presetIndex = -1;
-int32_t presetStepPeriod = 0;
-int32_t presetStepCount = 0;
+PresetRow presetTable[presetCount];
+int32_t presetIndex;
+int32_t presetStepPeriod;
+int32_t presetStepCount;
 
 static_assert(sizeof(PresetRow) == 84, "a preset row is 21 values of 32 bits");
 
@@ -37,14 +37,21 @@ constexpr PresetRow presetRows[presetCount] = {
 int32_t effectOfCode(int32_t code)
 {
     switch (code) {
-    case 1: return 6;
-    case 2: return 3;
-    case 3: return 4;
-    default: return 0;
+    case 1: return effectSoften;
+    case 2: return effectWaveScatter;
+    case 3: return effectTangentScatter;
+    default: return effectNone;
     }
 }
 
 }  // namespace
+
+void resetPresets()
+{
+    presetIndex = noPreset;
+    presetStepPeriod = 0;
+    presetStepCount = 0;
+}
 
 void buildPresetTable()
 {
@@ -60,7 +67,7 @@ void applyPreset(int index)
     paletteNumber = row.paletteNumber;
     presetIndex = index;
     effectNumber = effectOfCode(row.effectCode);
-    viewNumber = row.viewCode == 1 ? 4 : 0;
+    viewNumber = row.viewCode == 1 ? viewRelief : viewNone;
     viewBackground = row.viewBackground;
     effectRate = row.effectRate;
     viewClearColour = row.viewClearColour;
@@ -86,7 +93,7 @@ void applyPreset(int index)
 
 void stepPreset()
 {
-    if (presetIndex == -1)
+    if (presetIndex == noPreset)
         return;
     const PresetRow& row = presetTable[presetIndex];
     paintSeedPicture(row.seedPicture, 0);

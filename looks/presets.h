@@ -7,7 +7,7 @@
 struct PresetRow {
     int32_t seedPicture;      // painted with paintSeedPicture
     int32_t paletteNumber;    // built-in palette
-    int32_t effectCode;       // 1: effect 6, 2: effect 3, 3: effect 4, else none
+    int32_t effectCode;       // 1: soften, 2: wave scatter, 3: tangent scatter, else none
     int32_t viewCode;         // 1: the relief view, else none
     int32_t stepLength;       // preset step period in units of 30 frames
     int32_t viewBackground;
@@ -29,22 +29,28 @@ struct PresetRow {
 };
 
 constexpr int presetCount = 11;
+// presetIndex when no preset is in force.
+constexpr int32_t noPreset = -1;
 
 // The eleven looks; filled once by buildPresetTable, never changed after.
 extern PresetRow presetTable[presetCount];
-// The preset in force, 0..10, or -1 for none. Written by applyPreset and the image start.
+// The preset in force, 0..presetCount - 1, or noPreset. Written by applyPreset
+// and the image start.
 extern int32_t presetIndex;
 // Frames between preset steps (the row's step length times 30). Written by applyPreset.
 extern int32_t presetStepPeriod;
 // Steps taken since the preset in force was applied. Written by applyPreset and stepPreset.
 extern int32_t presetStepCount;
 
+// The start of a run: no preset, no step period, no steps. Called by startEngine.
+void resetPresets();
+
 // Fills presetTable. Called once, as the last step of startEngine.
 void buildPresetTable();
 
-// Applies preset `index` (0..10): palette, effect, view and relief settings,
-// the seed picture, and the tick rate. Called by the preset start and the
-// frame controller.
+// Applies preset `index` (0..presetCount - 1; others are ignored): palette,
+// effect and its rate, view and relief settings, the seed picture, and the tick
+// rate. Called by the preset start and the frame controller.
 void applyPreset(int index);
 
 // Repaints the preset's picture and resets its relief depth, frameCount to 0,

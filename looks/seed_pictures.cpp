@@ -1,8 +1,10 @@
+// A built-in seed picture painted into the canvas at double size.
 #include "looks/seed_pictures.h"
 
-#include "engine/engine.h"
 #include "looks/seed_data.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
+#include "state/canvas.h"
 
 #include <cstdint>
 

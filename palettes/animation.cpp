@@ -1,24 +1,26 @@
+// Palette animation: the pulses, the turning colour cycle and its recolouring.
 #include "palettes/animation.h"
 
-#include "engine/present.h"
 #include "palettes/palette.h"
+#include "palettes/pixel_table.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-float hueAngle = 0.0f;
-float hueSpeed = 0.0f;
-float saturationShift = 0.0f;
-float brightnessShift = 0.0f;
-int32_t paletteContrast = 0;
-int32_t stripeMode = 0;
-int32_t cycleRepeat = 0;
-float cyclePos = 0.0f;
-float cyclePrevPos = 0.0f;
-float cycleSpeed = 0.0f;
-int32_t cycleDirection = 0;
-int32_t pulseDirection[4] = {};
-PaletteSnapshot paletteSnapshot = {0.0f, 0.0f, 0.0f, 1, 0, 0, 0, 0};
+float hueAngle;
+float hueSpeed;
+float saturationShift;
+float brightnessShift;
+int32_t paletteContrast;
+int32_t stripeMode;
+int32_t cycleRepeat;
+float cyclePos;
+float cyclePrevPos;
+float cycleSpeed;
+int32_t cycleDirection;
+int32_t pulseDirection[4];
+PaletteSnapshot paletteSnapshot;
 
 namespace {
 
@@ -191,6 +193,30 @@ Colour shiftHsv(Colour c, float hueOffset, float valueOffset)
 }
 
 }  // namespace
+
+void resetRecolouring()
+{
+    hueAngle = 0.0f;
+    hueSpeed = 0.0f;
+    saturationShift = 0.0f;
+    brightnessShift = 0.0f;
+    paletteContrast = 0;
+    stripeMode = 0;
+    cycleRepeat = 1;
+    cycleSpeed = 1.0f;
+}
+
+void resetPaletteAnimation()
+{
+    resetRecolouring();
+    cyclePos = 1.0f;
+    cyclePrevPos = 0.0f;
+    cycleDirection = 0;
+    for (int32_t& direction : pulseDirection)
+        direction = 0;
+    paletteSnapshot = {0.0f, 0.0f, 0.0f, 1, 0, 0, 0, 0};
+    std::memset(pixelTable, 0, sizeof pixelTable);
+}
 
 void animatePalette()
 {

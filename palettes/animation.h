@@ -49,10 +49,20 @@ struct PaletteSnapshot {
     int32_t stripeMode;
     int32_t invertPalette;
 };
-// Starts with paletteContrast 1 so that the first frame rebuilds. Written by
-// animatePalette and, before a random palette change, by the frame controller
-// (its paletteNumber).
+// Starts (resetPaletteAnimation) with paletteContrast 1 so that the first frame
+// rebuilds. Written by animatePalette and, before a random palette change, by
+// the frame controller (its paletteNumber).
 extern PaletteSnapshot paletteSnapshot;
+
+// The recolouring a run starts with and an ordinary image returns to: no hue
+// angle or drift, no saturation, brightness or contrast shift, no stripes,
+// cycleRepeat 1, cycleSpeed 1. Called by resetPaletteAnimation and the image start.
+void resetRecolouring();
+
+// The start of a run: resetRecolouring, cyclePos 1 (cyclePrevPos 0), falling
+// direction, pulses rising, a snapshot that makes the first frame rebuild, and
+// pixelTable black. Called by startEngine.
+void resetPaletteAnimation();
 
 // One frame of palette animation: pulses entries 240..243, then either rotates
 // the cycle one place when cyclePos crosses a whole number or, when a

@@ -1,4 +1,4 @@
-// Built-in palettes and palette building.
+// The paint palette and the choice of palette it is built from.
 #pragma once
 
 #include <allegro.h>
@@ -11,8 +11,13 @@
 // through rebuildPixelTable.
 extern PALETTE paintPalette;
 
-// 1..20 picks a built-in palette, 0 keeps the image's own palette. Written by
-// start-up, presets, the frame controller and image loading.
+// paletteNumber 0 keeps the colours the image brought; 1..builtInPaletteCount
+// pick a built-in palette.
+constexpr int32_t imagePaletteNumber = 0;
+constexpr int32_t builtInPaletteCount = 20;
+
+// The palette in force. Written by start-up, presets, the frame controller and
+// image loading.
 extern int32_t paletteNumber;
 // 1: the colour cycle is inverted before the source cycles are taken. Written
 // by presets, the frame controller and view-effect images.
@@ -26,9 +31,10 @@ extern RGB sourceCycle1[129];
 extern RGB sourceCycle2[129];
 extern RGB sourceCycle4[129];
 
-// Fills the paint palette for paletteNumber and invertPalette (entry 255 is
-// never written), derives the three source cycles, resets the pulse flags and
-// recolours the cycle once through rebuildPalette. Does not touch pixelTable:
-// the next animatePalette shows the result. With paletteNumber 0 the caller
-// has just loaded the image's palette into the paint palette.
-void buildPalette();
+// The palette a run starts from and an ordinary image returns to: palette 1,
+// not inverted. Called by resetPalette and the image start.
+void resetPaletteChoice();
+
+// The start of a run: resetPaletteChoice, every palette table cleared. Called
+// by startEngine.
+void resetPalette();

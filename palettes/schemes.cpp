@@ -1,3 +1,4 @@
+// The thirteen colour schemes as knot tables, expanded at compile time.
 #include "palettes/schemes.h"
 
 #include <array>

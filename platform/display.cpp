@@ -1,7 +1,7 @@
-// The full-screen display on X11: our own override-redirect window over the
-// whole screen (Allegro's X11 drivers leave most of a modern desktop
-// uncovered), the frame scaled on the server, the input taken from the window's
-// events, and the switch-out notice.
+// The full-screen display on X11: window, server-side scaling, input and switch-out.
+// Our own override-redirect window covers the whole screen (Allegro's X11
+// drivers leave most of a modern desktop uncovered); the frame is scaled on the
+// server and the input taken from the window's events.
 #include "platform/platform.h"
 
 #include <allegro.h>
@@ -24,8 +24,9 @@
 
 namespace {
 
-constexpr int frameWidth = 640;
-constexpr int frameHeight = 480;
+// The size of the frame the run hands over, set by openDisplay.
+int frameWidth = 0;
+int frameHeight = 0;
 
 struct Rect {
     int x, y, w, h;
@@ -268,7 +269,7 @@ void destroyImage()
 }
 
 // The first driver: the server scales with XRender, so this process pays only
-// for the 640 x 480 upload.
+// for the upload of the frame at its own size.
 bool startScaling()
 {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -567,8 +568,10 @@ void makeScreen()
 
 }  // namespace
 
-bool openDisplay(std::string& failure)
+bool openDisplay(int width, int height, std::string& failure)
 {
+    frameWidth = width;
+    frameHeight = height;
     connectionLost.store(false);
     switchedOut.store(false);
     hadFocus = false;

@@ -1,5 +1,6 @@
-// The single-instance lock: an flock that the kernel drops with the process, so
-// a run that crashed or was killed never blocks the next one.
+// The single-instance lock.
+// An flock that the kernel drops with the process, so a run that crashed or was
+// killed never blocks the next one.
 #include "platform/platform.h"
 
 #include <fcntl.h>

@@ -4,4 +4,4 @@
 
 // Sends one line to the system log at debug priority. Safe to call at any time,
 // from any subsystem; writes no engine state.
-void plat_debugLog(const char* text);
+void debugLog(const char* text);

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+// The clock the tick speeds are counted in, in ticks per second: a speed of
+// s calls the handler timerClockHz / s times per second.
+constexpr int32_t timerClockHz = 1193181;
+
 // Takes the per-user run lock without waiting: flock on "Marbleflow
 // Screensaver.lock" in $XDG_RUNTIME_DIR, else "Marbleflow Screensaver-<uid>.lock"
 // in the temporary folder. Returns false, having changed nothing, when another
@@ -21,10 +25,10 @@ void releaseRunLock();
 
 // Opens the display of $DISPLAY: an override-redirect window over the whole X
 // screen, black, cursor hidden, keyboard and pointer grabbed. Each monitor shows
-// the 640 x 480 frame centred, scaled by the X server keeping its shape where
-// XRender allows, else unscaled. Then:
-// - `screen` is a 640 x 480, 32-bit memory bitmap; release_screen() puts it on
-//   the monitors and notices a switch-out;
+// the frameWidth x frameHeight frame centred, scaled by the X server keeping its
+// shape where XRender allows, else unscaled. Then:
+// - `screen` is a frameWidth x frameHeight, 32-bit memory bitmap;
+//   release_screen() puts it on the monitors and notices a switch-out;
 // - _rgb_r_shift_32 and its siblings follow the display's pixel layout;
 // - keypressed() takes in the X events and reports a key press other than a
 //   modifier key alone; mouse_b holds the pointer buttons down, mouse_x and
@@ -32,7 +36,7 @@ void releaseRunLock();
 //   key_shifts carries KB_SHIFT_FLAG while a Shift key is held.
 // Returns false with a one-line reason in `failure` when there is no X display
 // or no usable visual. Call after install_allegro and set_color_depth(32).
-bool openDisplay(std::string& failure);
+bool openDisplay(int frameWidth, int frameHeight, std::string& failure);
 
 // Installs the switch-out notice: `callback` is called once the window is
 // unmapped, loses the focus it had, or the X connection closes (noticed while
@@ -46,7 +50,7 @@ void setSwitchOutCallback(void (*callback)());
 // it to null. Called by runFullScreen at teardown; safe after a lost connection.
 void closeDisplay();
 
-// Calls `handler` on a timer thread of its own, 1193181 / speed times per
+// Calls `handler` on a timer thread of its own, timerClockHz / speed times per
 // second, paced from a steady clock so it does not drift. Calling it again only
 // changes the handler and the rate. This is tickTimerHook in the run.
 void installTickTimer(void (*handler)(), int32_t speed);

@@ -1,5 +1,4 @@
-// The tick timer: a thread of its own calling the handler at the requested
-// rate, and the sleep of the run loop until the next tick.
+// The tick timer thread and the run loop's sleep until the next tick.
 #include "platform/platform.h"
 
 #include <chrono>
@@ -11,7 +10,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int64_t timerClockHz = 1193181;
 constexpr int64_t nanosPerSecond = 1000000000;
 
 // Shared between the caller's thread and the timer thread, under timerMutex.

@@ -24,7 +24,7 @@ void paintSpline(int x, int y, int size, int colour);
 
 // Colour shift over the stamp whose bounding square has its top-left corner at
 // (x0, y0): moves each reached canvas index one step along the colour cycle,
-// down while a Shift key is held (key_shifts), up otherwise; 129 and 130 stay,
+// down while a Shift key is held (shiftHeld), up otherwise; 129 and 130 stay,
 // 0 becomes 1 only under shapeStyleA. Writes rows 3..477, columns 3..637 only.
 void paintColourShift(int x0, int y0, int size);
 
@@ -33,6 +33,7 @@ void paintColourShift(int x0, int y0, int size);
 void paintDiscs(int x, int y, int size, int colour);       // about the centre (x, y)
 void paintSquares(int x0, int y0, int size, int colour);   // top-left corner (x0, y0)
 void paintTriangles(int x0, int y0, int size, int colour); // top-left corner, apex up
-// Diamond, hexagon, five- and six-pointed star (kind 14..17) about the centre
-// (x, y); four-fold copies are moved, not flipped. Other kinds draw nothing.
+// Diamond, hexagon, five- and six-pointed star (shapeDiamond..shapeSixPointedStar)
+// about the centre (x, y); four-fold copies are moved, not flipped. Other kinds
+// draw nothing.
 void paintPolygonShape(int x, int y, int size, int colour, int kind);

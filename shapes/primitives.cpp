@@ -1,6 +1,7 @@
+// The drawing-mode convention, the mirrored copy from halfBuffer and the fast disc.
 #include "shapes/primitives.h"
 
-#include "engine/engine.h"
+#include "state/canvas.h"
 
 // The library keeps its current drawing mode in _drawing_mode.
 #include <allegro/internal/aintern.h>
@@ -8,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-int32_t patternNumber = 1;
+int32_t patternNumber;
 
 namespace {
 
@@ -33,6 +34,12 @@ void fillDiscSpans(BITMAP* bmp, int x, int y, int radius, uint8_t value)
 }
 
 }  // namespace
+
+void resetDrawingMode()
+{
+    patternNumber = 1;
+    selectDrawingMode(1);
+}
 
 void selectDrawingMode(int mode)
 {

@@ -12,6 +12,9 @@
 // selectDrawingMode(1).
 extern int32_t patternNumber;
 
+// The start of a run: solid drawing (patternNumber 1), selected. Called by startEngine.
+void resetDrawingMode();
+
 // Sets the library's drawing mode: 0 selects solid drawing; 1 selects the
 // engine's convention, the mode patternNumber names (pattern anchored at 0, 0).
 // Every operation that switches to solid for a moment calls this with 1 before

@@ -1,10 +1,11 @@
-// The radial kinds (sunburst, swirl, rings, spline), which become four-fold by
-// drawing once into halfBuffer, and the colour shift, which moves the indices
-// already in the canvas.
-#include "engine/engine.h"
+// The radial kinds (sunburst, swirl, rings, spline) and the colour shift.
+// The radial kinds become four-fold by drawing once into halfBuffer; the colour
+// shift moves the indices already in the canvas.
 #include "shapes/kinds.h"
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
+#include "state/canvas.h"
+#include "state/pass.h"
 
 #include <allegro.h>
 
@@ -229,7 +230,7 @@ void paintSpline(int x, int y, int size, int colour)
 
 void paintColourShift(int x0, int y0, int size)
 {
-    const ShiftTable table((key_shifts & KB_SHIFT_FLAG) != 0, shapeStyleA == 1);
+    const ShiftTable table(shiftHeld, shapeStyleA == 1);
     const int q = size / 4, half = size / 2;
     const bool fourFold = drawsFourFold();
     int start = x0 - q;

@@ -1,3 +1,4 @@
+// The shape painter: the stamp point's colour, jitter, orbit and grid, and the dispatch to the kinds.
 #include "shapes/shapes.h"
 
 #include "shapes/kinds.h"
@@ -5,19 +6,19 @@
 #include <cmath>
 #include <cstdlib>
 
-int32_t shapeKind = 11;
-int32_t shapeSize = 32;
-float shapeColour = 1.0f;
-float shapeColourStep = 0.7f;
-int32_t shapeJitter = 0;
-int32_t shapeOrbit = 0;
-float shapeOrbitAngle = 1.0f;
-int32_t shapeGrid = 0;
-int32_t shapeMirror = 0;
-int32_t shapeInner = 0;
-int32_t shapeStyleA = 0;
-int32_t shapeStyleB = 0;
-float chordSpin = 0.0f;
+int32_t shapeKind;
+int32_t shapeSize;
+float shapeColour;
+float shapeColourStep;
+int32_t shapeJitter;
+int32_t shapeOrbit;
+float shapeOrbitAngle;
+int32_t shapeGrid;
+int32_t shapeMirror;
+int32_t shapeInner;
+int32_t shapeStyleA;
+int32_t shapeStyleB;
+float chordSpin;
 
 namespace {
 
@@ -55,6 +56,23 @@ void snapToGrid(int& x, int& y)
 
 }  // namespace
 
+void resetShapes()
+{
+    shapeKind = shapeDiscs;
+    shapeSize = 32;
+    shapeColour = 1.0f;
+    shapeColourStep = 0.7f;
+    shapeJitter = 0;
+    shapeOrbit = 0;
+    shapeOrbitAngle = 1.0f;
+    shapeGrid = 0;
+    shapeMirror = 0;
+    shapeInner = 0;
+    shapeStyleA = 0;
+    shapeStyleB = 0;
+    chordSpin = 0.0f;
+}
+
 void paintShape(int x, int y, int size)
 {
     shapeColour += shapeColourStep;
@@ -86,34 +104,34 @@ void paintShape(int x, int y, int size)
 
     const int half = size >> 1;
     switch (shapeKind) {
-    case 0:
+    case shapeSunburst:
         paintSunburst(x, y, size, doubled);
         break;
-    case 1:
+    case shapeSwirl:
         paintSwirl(x, y, size, doubled);
         break;
-    case 2:
+    case shapeRings:
         paintRings(x, y, size, doubled, 0.25f);
         break;
-    case 3:
+    case shapeColourShift:
         paintColourShift(x - half, y - half, size);
         break;
-    case 5:
+    case shapeSpline:
         paintSpline(x, y, size, colour);
         break;
-    case 11:
+    case shapeDiscs:
         paintDiscs(x, y, size, colour);
         break;
-    case 12:
+    case shapeSquares:
         paintSquares(x - half, y - half, size, colour);
         break;
-    case 13:
+    case shapeTriangles:
         paintTriangles(x - half, y - half, size, colour);
         break;
-    case 14:
-    case 15:
-    case 16:
-    case 17:
+    case shapeDiamond:
+    case shapeHexagon:
+    case shapeFivePointedStar:
+    case shapeSixPointedStar:
         paintPolygonShape(x, y, size, colour, shapeKind);
         break;
     default:

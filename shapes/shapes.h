@@ -4,10 +4,27 @@
 
 #include <cstdint>
 
-// Which kind paintShape draws: 0 sunburst, 1 swirl, 2 rings, 3 colour shift,
-// 5 spline, 11 discs, 12 squares, 13 triangles, 14 diamond, 15 hexagon,
-// 16 five-pointed star, 17 six-pointed star; 4, 6..10 draw nothing.
-// Written by the frame controller (and start-up).
+// The shape kinds by number, as shapeKind holds them; 4 and 6..10 draw nothing.
+enum ShapeKind : int32_t {
+    shapeSunburst = 0,
+    shapeSwirl = 1,
+    shapeRings = 2,
+    shapeColourShift = 3,
+    shapeSpline = 5,
+    shapeDiscs = 11,
+    shapeSquares = 12,
+    shapeTriangles = 13,
+    shapeDiamond = 14,
+    shapeHexagon = 15,
+    shapeFivePointedStar = 16,
+    shapeSixPointedStar = 17,
+};
+// The kinds a random change draws from: 0..shapeKindCount - 1 (those that draw
+// nothing give way to the discs).
+constexpr int32_t shapeKindCount = 18;
+
+// Which kind paintShape draws (a ShapeKind). Written by the frame controller
+// (and start-up).
 extern int32_t shapeKind;
 // Size the frame controller passes to paintShape, 20..91. Written by the frame controller.
 extern int32_t shapeSize;
@@ -36,6 +53,10 @@ extern int32_t shapeStyleB;  // read by the sunburst, swirl, rings and the solid
 // Offset in radians added to the swirl's chord angles; grows by 0.4 after each
 // swirl stamp made under shapeStyleB, never wrapped. Written by the swirl only.
 extern float chordSpin;
+
+// The start of a run: discs of size 32, colour 1.0 stepping by 0.7, orbit
+// angle 1.0, every switch and style 0, no chord spin. Called by startEngine.
+void resetShapes();
 
 // Stamps one shape of shapeKind about (x, y) with the given size (1 or more):
 // advances shapeColour, applies jitter, orbit and grid to the point, and draws

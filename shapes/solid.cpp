@@ -1,10 +1,10 @@
-// The solid kinds: discs, squares, triangles and the four polygon figures,
-// drawn straight into the canvas in the drawing mode in force, each with an
+// The solid kinds: discs, squares, triangles and the four polygon figures.
+// They draw straight into the canvas in the drawing mode in force, each with an
 // optional inner figure in a second colour.
-#include "engine/engine.h"
 #include "shapes/kinds.h"
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
+#include "state/canvas.h"
 
 #include <allegro.h>
 
@@ -60,15 +60,15 @@ Vertices figureVertices(int kind, int size, bool inner)
 {
     const int half = size / 2, q = size / 4, r = size - q;
     switch (kind) {
-    case 14: {
+    case shapeDiamond: {
         const int t = inner ? size / 6 : 0;
         return {half, t, size - t, half, half, size - t, t, half};
     }
-    case 15: {
+    case shapeHexagon: {
         const int t = inner ? size / 11 : 0;
         return {q + t, t, r - t, t, size - t, half, r - t, size - t, q + t, size - t, t, half};
     }
-    case 16: {
+    case shapeFivePointedStar: {
         const int t = inner ? 2 * size / 27 : 0, t2 = 2 * t;
         return {half, t,                  r - t, q + t,     size - t2, q + t,     r - t, half,
                 size - t2, size - t2,     half, r - t,      t2, size - t2,        q + t, half,
@@ -92,7 +92,7 @@ void paintFigure(int kind, int x0, int y0, int size, int colour, bool inner)
         v.xy[2 * k] += x0;
         v.xy[2 * k + 1] += y0;
     }
-    const bool diamond = kind == 14;
+    const bool diamond = kind == shapeDiamond;
     if (diamond && inner && shapeStyleB == 1) {
         // The inner diamond becomes a kite reaching to the canvas centre.
         v.xy[0] = canvasWidth / 2;
@@ -159,7 +159,7 @@ void paintTriangles(int x0, int y0, int size, int colour)
 
 void paintPolygonShape(int x, int y, int size, int colour, int kind)
 {
-    if (kind < 14 || kind > 17)
+    if (kind < shapeDiamond || kind > shapeSixPointedStar)
         return;
     const int half = size / 2;
     const int x0 = x - half, y0 = y - half;

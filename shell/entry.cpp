@@ -1,7 +1,9 @@
+// The command line and the hand-over to the mode it names.
 #include "shell/entry.h"
 
 #include "engine/run.h"
 #include "shell/settings.h"
+#include "state/options.h"
 
 #include <cctype>
 
@@ -51,6 +53,8 @@ int runEntry(const std::string& line)
 {
     const CommandLine command = parseCommandLine(line);
     loadSettings();
+    // The run reads the stored choices again at every image reload.
+    optionsReloadHook = loadSettings;
     switch (command.mode) {
     case 's':
         return runFullScreen();

@@ -1,5 +1,6 @@
-// marbleflow: the screensaver's entry point. The arguments, joined by blanks,
-// stand for the command line the screensaver is started with.
+// The screensaver's entry point.
+// The arguments, joined by blanks, stand for the command line the screensaver
+// is started with.
 #include "shell/entry.h"
 
 #include <string>

@@ -1,18 +1,13 @@
+// The settings store: the seven choices in a GLib key file.
 #include "shell/settings.h"
+
+#include "state/options.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
 
 #include <cerrno>
 #include <cstdint>
-
-std::string imagePath = "None";
-int32_t randPallete = 1;
-int32_t drawRandShape = 1;
-int32_t randEffect = 1;
-int32_t randView = 1;
-int32_t fastChange = 0;
-int32_t usePreset = 0;
 
 namespace {
 
@@ -69,12 +64,7 @@ std::string settingsFilePath()
 
 void loadSettings()
 {
-    imagePath = "None";
-    randPallete = 1;
-    drawRandShape = 1;
-    randEffect = 1;
-    randView = 1;
-    fastChange = 0;
+    resetOptions();
 
     GKeyFile* file = g_key_file_new();
     if (g_key_file_load_from_file(file, settingsFilePath().c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr)) {

@@ -1,12 +1,16 @@
-// marbleflow-render: runs the paint engine as the full-screen run does, on
-// memory bitmaps, with no display, timer or waiting, and writes what it shows.
+// The render tool: the paint engine run as the screensaver runs it, headless.
+// It runs on memory bitmaps, with no display, timer or waiting, and writes what
+// the screensaver would show.
 #include "decoders/loaders.h"
 #include "engine/engine.h"
-#include "engine/frame.h"
+#include "engine/pass.h"
 #include "engine/present.h"
 #include "engine/start.h"
+#include "palettes/pixel_table.h"
 #include "shapes/shapes.h"
 #include "shell/settings.h"
+#include "state/canvas.h"
+#include "state/options.h"
 #include "tools/fields/fields.h"
 
 #include <allegro.h>
@@ -41,8 +45,8 @@ const char* const usage =
     "  --canvas FILE     the canvas after the last pass as binary PGM\n"
     "  --view FILE       the view buffer after the last pass as binary PGM\n"
     "  --state FILE      every engine field as one JSON object\n"
-    "  --bench           median and 99th percentile of advanceFrame and presentFrame\n"
-    "                    (and of paintShape over the stamps)\n"
+    "  --bench           median and 99th percentile of a whole pass and of presentFrame\n"
+    "                    alone (and of paintShape over the stamps)\n"
     "  --decode IN       instead of running: load the image IN through the image\n"
     "                    loaders at 32 bits per pixel and write it with --png\n"
     "  --help            this text\n";
@@ -236,7 +240,7 @@ void paintSwatch()
 }
 
 struct PassTimes {
-    std::vector<double> advance, present, stamp;
+    std::vector<double> pass, present, stamp;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -259,16 +263,32 @@ void stampShapes(const std::vector<Options::Stamp>& stamps, PassTimes& times)
 void runPasses(int32_t frames, PassTimes& times)
 {
     for (int32_t i = 0; i < frames; i++) {
-        resetTickCount();
         const auto t0 = Clock::now();
-        advanceFrame();
-        const auto t1 = Clock::now();
-        presentFrame(presentedPicture());
-        const auto t2 = Clock::now();
-        frameCount++;
-        times.advance.push_back(micros(t0, t1));
-        times.present.push_back(micros(t1, t2));
+        runPass();
+        times.pass.push_back(micros(t0, Clock::now()));
     }
+}
+
+// presentFrame alone, on the picture the passes left: its work does not depend
+// on what the picture holds.
+void timePresentation(PassTimes& times)
+{
+    constexpr int repeats = 200;
+    for (int i = 0; i < repeats; i++) {
+        const auto t0 = Clock::now();
+        presentFrame(presentedPicture());
+        times.present.push_back(micros(t0, Clock::now()));
+    }
+}
+
+// The image the tool was given stays the run's picture over every re-read of
+// the stored choices.
+std::string pinnedImagePath;
+
+void reloadWithPinnedImage()
+{
+    loadSettings();
+    imagePath = pinnedImagePath;
 }
 
 void printBench(const char* name, std::vector<double> samples, const char* unit = "passes")
@@ -338,10 +358,15 @@ int run(const Options& o)
         std::fprintf(stderr, "marbleflow-render: out of memory\n");
         return exitFailure;
     }
+    optionsReloadHook = loadSettings;
+    if (o.image) {
+        pinnedImagePath = imagePath = *o.image;
+        optionsReloadHook = reloadWithPinnedImage;
+    }
     if (o.preset)
         beginPresetPicture(*o.preset);
     else if (o.image)
-        beginImagePicture(*o.image);
+        beginImagePicture();
     else
         beginPicture();
     applyAssignments(o, fields);
@@ -365,8 +390,9 @@ int run(const Options& o)
     if (!o.state.empty())
         writeState(o.state, fields);
     if (o.bench) {
-        printBench("advanceFrame", times.advance);
-        printBench("presentFrame", times.present);
+        timePresentation(times);
+        printBench("pass", times.pass);
+        printBench("presentFrame", times.present, "presentations");
         if (!times.stamp.empty())
             printBench("paintShape", times.stamp, "stamps");
     }

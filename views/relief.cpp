@@ -1,16 +1,17 @@
+// The relief view: the canvas as a turning cloud of points, in five projections.
 #include "views/relief.h"
 
-#include "engine/engine.h"
+#include "state/canvas.h"
 #include "views/tables.h"
 
 #include <cmath>
 
-float reliefAngleX = 0.0f, reliefAngleY = 0.0f, reliefAngleZ = 0.0f;
-float reliefSpinX = 0.004f, reliefSpinY = -0.003f, reliefSpinZ = 0.002f;
-float reliefDepth = 0.0f;
-float reliefDepthSpeed = 0.0f;
-int32_t reliefRingPerRow = 1;
-float rotatedX = 0.0f, rotatedY = 0.0f;
+float reliefAngleX, reliefAngleY, reliefAngleZ;
+float reliefSpinX, reliefSpinY, reliefSpinZ;
+float reliefDepth;
+float reliefDepthSpeed;
+int32_t reliefRingPerRow;
+float rotatedX, rotatedY;
 
 namespace {
 
@@ -82,18 +83,18 @@ inline bool insideQuotient(float v, int centre, int size)
     return v > static_cast<float>(-centre) && v < static_cast<float>(size - 1 - centre);
 }
 
-template <int Projection>
+template <ReliefProjection Projection>
 inline void plot(float xf, float yf, float zf, float d, uint8_t p)
 {
-    if constexpr (Projection == 0) {
+    if constexpr (Projection == projectionPerspective) {
         const float sx = cx + 256.0f * xf / d;
         const float sy = cy + 256.0f * yf / d;
         if (insideSum(sx, canvasWidth) && insideSum(sy, canvasHeight))
             viewBuffer->line[static_cast<int>(sy)][static_cast<int>(sx)] = p;
-    } else if constexpr (Projection == 1 || Projection == 2) {
+    } else if constexpr (Projection == projectionCosineSine || Projection == projectionTangent) {
         const float angle = zf / reliefScale;
         float fx, fy;
-        if constexpr (Projection == 1) {
+        if constexpr (Projection == projectionCosineSine) {
             fx = std::cos(angle);
             fy = std::sin(angle);
         } else {
@@ -103,7 +104,7 @@ inline void plot(float xf, float yf, float zf, float d, uint8_t p)
         const float sy = cy + yf * fy;
         if (insideSum(sx, canvasWidth) && insideSum(sy, canvasHeight))
             viewBuffer->line[static_cast<int>(sy)][static_cast<int>(sx)] = p;
-    } else if constexpr (Projection == 3) {
+    } else if constexpr (Projection == projectionSquareRoot) {
         const float px = xf * zf, py = yf * zf;
         if (px < 0.0f || py < 0.0f)
             return;
@@ -126,7 +127,7 @@ inline void plot(float xf, float yf, float zf, float d, uint8_t p)
     }
 }
 
-template <int Projection, bool Cylinder>
+template <ReliefProjection Projection, bool Cylinder>
 void drawPoints(const Turn& turnOf)
 {
     const RingTable* ring = Cylinder ? &ringTable() : nullptr;
@@ -167,7 +168,7 @@ void drawPoints(const Turn& turnOf)
     }
 }
 
-template <int Projection>
+template <ReliefProjection Projection>
 void drawProjection(const Turn& turnOf)
 {
     if (reliefCylinder == 0)
@@ -177,6 +178,18 @@ void drawProjection(const Turn& turnOf)
 }
 
 }  // namespace
+
+void resetRelief()
+{
+    reliefAngleX = reliefAngleY = reliefAngleZ = 0.0f;
+    reliefSpinX = 0.004f;
+    reliefSpinY = -0.003f;
+    reliefSpinZ = 0.002f;
+    reliefDepth = 0.0f;
+    reliefDepthSpeed = 0.0f;
+    reliefRingPerRow = 1;
+    rotatedX = rotatedY = 0.0f;
+}
 
 void rotatePoint256(float a, float b, float angle)
 {
@@ -196,20 +209,20 @@ void drawReliefView()
                       std::sin(reliefAngleY), std::cos(reliefAngleZ), std::sin(reliefAngleZ)};
 
     switch (reliefProjection) {
-    case 0:
-        drawProjection<0>(turnOf);
+    case projectionPerspective:
+        drawProjection<projectionPerspective>(turnOf);
         break;
-    case 1:
-        drawProjection<1>(turnOf);
+    case projectionCosineSine:
+        drawProjection<projectionCosineSine>(turnOf);
         break;
-    case 2:
-        drawProjection<2>(turnOf);
+    case projectionTangent:
+        drawProjection<projectionTangent>(turnOf);
         break;
-    case 3:
-        drawProjection<3>(turnOf);
+    case projectionSquareRoot:
+        drawProjection<projectionSquareRoot>(turnOf);
         break;
     default:
-        drawProjection<4>(turnOf);
+        drawProjection<projectionInverse>(turnOf);
         break;
     }
 }

@@ -22,6 +22,10 @@ extern int32_t reliefRingPerRow;
 // Where rotatePoint256 leaves its result.
 extern float rotatedX, rotatedY;
 
+// The start of a run: no turn, spins 0.004, -0.003 and 0.002, no depth or
+// depth motion, the ring angle restarting on every row. Called by startEngine.
+void resetRelief();
+
 // Turns (a, b) by `angle` in 256ths of a full turn and leaves the result in
 // rotatedX, rotatedY; the cosine is rounded to single precision.
 void rotatePoint256(float a, float b, float angle);

@@ -1,18 +1,18 @@
+// The view tables and the state each view change re-seeds.
 #include "views/tables.h"
 
-#include "engine/engine.h"
-#include "looks/presets.h"
+#include "state/canvas.h"
 
 #include <cstdlib>
 
-int32_t streakTable[400] = {};
-int32_t depthTable[256] = {};
-ViewBlob blobs[blobCount] = {};
-float wobbleX = 0.0f, wobbleY = 0.0f;
-float wobbleVX = 0.0f, wobbleVY = 0.0f;
-int32_t reliefProjection = 0;
-int32_t reliefCylinder = 0;
-float reliefScale = reliefScaleStart;
+int32_t streakTable[400];
+int32_t depthTable[256];
+ViewBlob blobs[blobCount];
+float wobbleX, wobbleY;
+float wobbleVX, wobbleVY;
+int32_t reliefProjection;
+int32_t reliefCylinder;
+float reliefScale;
 
 namespace {
 
@@ -35,7 +35,17 @@ float randomWobble()
 
 }  // namespace
 
-void buildViewTables()
+void resetViewTables()
+{
+    for (ViewBlob& blob : blobs)
+        blob = {0, 0, 0, 0};
+    wobbleX = wobbleY = wobbleVX = wobbleVY = 0.0f;
+    reliefProjection = projectionPerspective;
+    reliefCylinder = 0;
+    reliefScale = reliefScaleStart;
+}
+
+void buildViewTables(bool presetRunning)
 {
     fillStreakTable();
     for (int c = 1; c < 256; c++)
@@ -43,7 +53,7 @@ void buildViewTables()
 
     reliefCylinder = 0;
     reliefProjection = rand() % 2;
-    if (presetIndex == -1 && reliefProjection == 1)
+    if (!presetRunning && reliefProjection == projectionCosineSine)
         reliefScale = reliefScaleDouble;
 
     for (ViewBlob& blob : blobs) {

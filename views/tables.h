@@ -26,7 +26,19 @@ extern ViewBlob blobs[blobCount];
 extern float wobbleX, wobbleY;
 extern float wobbleVX, wobbleVY;
 
-// Projection of the relief view, 0..4. buildViewTables draws 0 or 1; presets set it.
+// The relief view's projections, as reliefProjection holds them; any value
+// past the last projects as the last.
+enum ReliefProjection : int32_t {
+    projectionPerspective = 0,  // x and y divided by the distance
+    projectionCosineSine,       // depth turned into an angle: x cos, y sin
+    projectionTangent,          // depth turned into an angle: x and y times its tangent
+    projectionSquareRoot,       // square roots of x and y times depth, four-fold
+    projectionInverse,          // x and y times the distance
+};
+constexpr int32_t reliefProjectionCount = 5;
+
+// Projection of the relief view (a ReliefProjection). buildViewTables draws the
+// first or second; presets set it.
 extern int32_t reliefProjection;
 // 1: the relief view wraps each canvas row round a cylinder. buildViewTables
 // sets 0; presets set it.
@@ -39,9 +51,13 @@ extern float reliefScale;
 constexpr float reliefScaleStart = 40.74367141723633f;
 constexpr float reliefScaleDouble = 81.48734283447266f;
 
+// The start of a run: blobs and wobble at rest at 0, projection 0, no cylinder,
+// reliefScale at its start value. The tables themselves are buildViewTables'.
+// Called by startEngine.
+void resetViewTables();
+
 // Fills streakTable and depthTable, sets reliefCylinder 0, draws
-// reliefProjection (doubling reliefScale for projection 1 when presetIndex is
-// -1), then draws the 64 blob positions and the two wobble offsets, in that
-// order of rand() draws. Reads presetIndex. Called at start-up and with every
-// view change.
-void buildViewTables();
+// reliefProjection (doubling reliefScale for projection 1 unless a preset is
+// running), then draws the 64 blob positions and the two wobble offsets, in
+// that order of rand() draws. Called at start-up and with every view change.
+void buildViewTables(bool presetRunning);

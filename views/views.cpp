@@ -1,8 +1,9 @@
+// The views' frame (background, view, mirror) and the streak, zoom and ripple views.
 #include "views/views.h"
 
-#include "engine/engine.h"
 #include "palettes/animation.h"
 #include "shapes/primitives.h"
+#include "state/canvas.h"
 #include "views/reciprocal.h"
 #include "views/relief.h"
 #include "views/tables.h"
@@ -10,11 +11,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-int32_t viewNumber = 0;
-int32_t viewBackground = 0;
-int32_t viewClearColour = 0;
-int32_t viewMirror = 0;
-uint32_t zoomCounter = 0;
+int32_t viewNumber;
+int32_t viewBackground;
+int32_t viewClearColour;
+int32_t viewMirror;
+uint32_t zoomCounter;
 
 namespace {
 
@@ -232,7 +233,7 @@ void stampRipple(const RippleStamp& stamp, int x, int y)
 
 void drawRippleView()
 {
-    if (viewBackground == 0)
+    if (viewBackground == backgroundCleared)
         blit(canvas, viewBuffer, 0, 0, 0, 0, canvasWidth, canvasHeight);
     else
         masked_blit(canvas, viewBuffer, 0, 0, 0, 0, canvasWidth, canvasHeight);
@@ -270,6 +271,15 @@ void mirrorLeftHalf()
 
 }  // namespace
 
+void resetViews()
+{
+    viewNumber = viewNone;
+    viewBackground = backgroundCleared;
+    viewClearColour = 0;
+    viewMirror = 0;
+    zoomCounter = 0;
+}
+
 void addDisc(BITMAP* bmp, int x, int y, int radius, uint8_t value)
 {
     if (radius < 0)
@@ -287,25 +297,25 @@ void addDisc(BITMAP* bmp, int x, int y, int radius, uint8_t value)
 
 void renderView()
 {
-    if (viewNumber == 0)
+    if (viewNumber == viewNone)
         return;
-    if (viewBackground == 0)
+    if (viewBackground == backgroundCleared)
         clear_to_color(viewBuffer, viewClearColour);
-    else if (viewBackground == 2)
-        eraseCheckerHalf();  // the pattern of checkerPattern anchored at (0, 0)
+    else if (viewBackground == backgroundChecker)
+        eraseCheckerHalf();  // checkerPattern anchored at (0, 0), written through the rows
     selectDrawingMode(0);
 
     switch (viewNumber) {
-    case 1:
+    case viewStreak:
         drawStreakView();
         break;
-    case 2:
+    case viewZoom:
         drawZoomView();
         break;
-    case 3:
+    case viewRipple:
         drawRippleView();
         break;
-    case 4:
+    case viewRelief:
         drawReliefView();
         break;
     default:

@@ -1,4 +1,5 @@
 #include "decoders/jpeg.h"
+#include "decoders/image_file.h"
 #include "decoders/loaders.h"
 #include "tests/decoders/image_files.h"
 

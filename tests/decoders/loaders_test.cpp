@@ -1,3 +1,4 @@
+#include "decoders/image_file.h"
 #include "decoders/loaders.h"
 #include "tests/decoders/image_files.h"
 

@@ -1,6 +1,6 @@
 #include "effects/effects.h"
+#include "effects/rotation.h"
 #include "engine/engine.h"
-#include "tests/effects/drift_state.h"
 #include "tests/support/engine_fixture.h"
 
 #include <algorithm>
@@ -67,7 +67,6 @@ protected:
         driftStepX = stepX;
         driftStepY = stepY;
     }
-    DriftStateGuard keepDrift;
 };
 
 const std::vector<uint8_t> someIndices = {3, 17, 40, 41, 99, 128, 200};

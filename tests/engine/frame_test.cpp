@@ -1,6 +1,7 @@
 #include "effects/effects.h"
 #include "engine/engine.h"
 #include "engine/frame.h"
+#include "engine/pass.h"
 #include "engine/start.h"
 #include "looks/presets.h"
 #include "palettes/animation.h"
@@ -8,7 +9,7 @@
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
 #include "shell/settings.h"
-#include "tests/effects/drift_state.h"
+#include "state/options.h"
 #include "tests/support/engine_fixture.h"
 #include "views/views.h"
 
@@ -19,27 +20,18 @@
 
 namespace {
 
-// Frame controller and option fields back at their start values, with every
-// random option off and no effect, so that a test turns on only what it looks at.
+// The frame controller and the painters it drives back at their start values,
+// with every random option off, so that a test turns on only what it looks at.
 void quietFrameState()
 {
-    changePeriod = 350;
-    effectRate = 0;
-    brushX = brushY = brushVX = brushVY = 0.0f;
-    brushPixelX = brushPixelY = 0;
-    paletteChangeCount = effectChangeCount = viewChangeCount = 0;
-    fadeStep = 0;
-    effectNumber = 0;
-    viewNumber = 0;
+    resetPassState();
+    resetFrameController();
+    resetEffects();
+    resetShapes();
+    resetViews();
+    resetPresets();
+    resetDrawingMode();
     randPallete = drawRandShape = randEffect = randView = fastChange = 0;
-    frameCount = 0;
-    shapeKind = 11;
-    shapeSize = 32;
-    shapeStyleA = shapeStyleB = shapeMirror = shapeInner = shapeJitter = shapeOrbit = shapeGrid = 0;
-    viewBackground = 0;
-    presetIndex = -1;
-    patternNumber = 1;
-    selectDrawingMode(1);
 }
 
 class FrameTest : public EngineTest {
@@ -54,13 +46,6 @@ protected:
         quietFrameState();
         EngineTest::TearDown();
     }
-    // One pass of the run loop as far as the engine goes: advanceFrame, then frameCount + 1.
-    static void pass()
-    {
-        advanceFrame();
-        frameCount++;
-    }
-    DriftStateGuard keepDrift;
 };
 
 TEST_F(FrameTest, BrushIsPulledTowardTheCentreAndStillPushedOnIt)
@@ -242,7 +227,9 @@ TEST_F(FrameTest, ImageStartSetsRateEffectViewAndPeriod)
         imagePath = "";
         ASSERT_TRUE(saveSettings());
         randEffect = randView = fastChange = -1;
-        beginImagePicture("");
+        optionsReloadHook = loadSettings;
+        beginImagePicture();
+        optionsReloadHook = nullptr;
         EXPECT_EQ(effectRate, 1);
         EXPECT_EQ(changePeriod, c.period);
         if (c.randomOption == 1) {

@@ -1,4 +1,5 @@
 #include "engine/present.h"
+#include "palettes/pixel_table.h"
 #include "palettes/palette.h"
 #include "tests/support/engine_fixture.h"
 

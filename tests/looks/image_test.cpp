@@ -6,8 +6,10 @@
 #include "engine/start.h"
 #include "looks/presets.h"
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "shell/settings.h"
+#include "state/options.h"
 #include "tests/support/engine_fixture.h"
 #include "views/views.h"
 
@@ -126,14 +128,15 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        pinnedImagePath.reset();
+        // Every load reads the stored choices again, as in the run.
+        optionsReloadHook = loadSettings;
         startLook = currentLook();
     }
     void TearDown() override
     {
         // Later tests in the same process start from the look start-up left.
         setLook(startLook);
-        pinnedImagePath.reset();
+        optionsReloadHook = nullptr;
         EngineTest::TearDown();
     }
 
@@ -467,7 +470,7 @@ TEST_F(ImageTest, AnEmptyPathChangesNothing)
     expectLook(oddLook, "empty path");
 }
 
-TEST_F(ImageTest, TheStoredPathIsReadAgainUnlessTheStartPinnedOne)
+TEST_F(ImageTest, EveryLoadReadsTheChoicesAgainThroughTheHook)
 {
     const std::string stored = convert("-size 640x480 xc:white", "stored.png");
     const std::string chosen = convert("-size 640x480 xc:black", "chosen.png");
@@ -479,16 +482,24 @@ TEST_F(ImageTest, TheStoredPathIsReadAgainUnlessTheStartPinnedOne)
     EXPECT_EQ(imagePath, stored);
     EXPECT_EQ(canvas->line[240][320], 127);
 
-    // A picture the caller chose itself holds through the reloads of the run.
-    beginImagePicture(chosen);
+    // A run with a picture of its own (the render tool's --image) keeps it
+    // through every reload by putting it back after each read.
+    static std::string pinned;
+    pinned = chosen;
+    optionsReloadHook = [] {
+        loadSettings();
+        imagePath = pinned;
+    };
+    beginImagePicture();
     EXPECT_EQ(canvas->line[240][320], 1);
     loadCanvasImage(imagePath, 0);
     EXPECT_EQ(imagePath, chosen);
     EXPECT_EQ(canvas->line[240][320], 1);
 
-    // The run's own start goes back to the stored picture.
-    usePreset = 0;
-    beginPicture();
+    // With no hook nothing is read again: the field stands.
+    optionsReloadHook = nullptr;
+    imagePath = stored;
+    loadCanvasImage(chosen, 0);
     EXPECT_EQ(imagePath, stored);
     EXPECT_EQ(canvas->line[240][320], 127);
 }

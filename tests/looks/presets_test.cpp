@@ -1,5 +1,6 @@
 #include "effects/effects.h"
 #include "engine/frame.h"
+#include "engine/pass.h"
 #include "engine/start.h"
 #include "looks/presets.h"
 #include "looks/seed_data.h"
@@ -7,6 +8,7 @@
 #include "palettes/animation.h"
 #include "palettes/palette.h"
 #include "shell/settings.h"
+#include "state/options.h"
 #include "tests/support/engine_fixture.h"
 #include "views/relief.h"
 #include "views/tables.h"
@@ -66,8 +68,7 @@ TEST_F(PresetTest, AStepRepaintsAndChangesNothingElse)
 {
     applyPreset(5);
     for (int i = 0; i < 40; i++) {
-        advanceFrame();
-        frameCount++;
+        runPass();
     }
     const int32_t palette = paletteNumber, effect = effectNumber, view = viewNumber;
     const float angle = reliefAngleX, spin = reliefSpinY;
@@ -117,8 +118,7 @@ TEST_F(PresetTest, PresetRunStepsAtThePeriodAndMovesOn)
     std::vector<int> steps;
     for (int pass = 1; pass <= 601; pass++) {
         const int32_t before = presetStepCount;
-        advanceFrame();
-        frameCount++;
+        runPass();
         if (presetStepCount != before)
             steps.push_back(pass);
     }
@@ -133,7 +133,8 @@ TEST_F(PresetTest, PresetRunStepsAtThePeriodAndMovesOn)
 TEST_F(PresetTest, ImageStartHasNoPreset)
 {
     applyPreset(2);
-    beginImagePicture("");
+    imagePath = "";
+    beginImagePicture();
     EXPECT_EQ(presetIndex, -1);
     EXPECT_EQ(effectRate, 1);
 }

@@ -1,5 +1,6 @@
 #include "looks/seed_pictures.h"
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "tests/support/engine_fixture.h"
 

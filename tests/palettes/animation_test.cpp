@@ -1,4 +1,5 @@
 #include "engine/present.h"
+#include "palettes/pixel_table.h"
 #include "tests/palettes/palette_fixture.h"
 
 #include <cstring>

@@ -1,8 +1,9 @@
-// A started engine whose palette settings are back at their neutral values,
-// whatever an earlier test in the process left.
+// A started engine, its palette settings at their start values, with helpers
+// to build a palette and read the colour cycle.
 #pragma once
 
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "tests/support/engine_fixture.h"
 
@@ -11,17 +12,6 @@
 
 class PaletteTest : public EngineTest {
 protected:
-    void SetUp() override
-    {
-        hueAngle = hueSpeed = saturationShift = brightnessShift = 0.0f;
-        paletteContrast = 0;
-        cycleDirection = 0;
-        invertPalette = 0;
-        cyclePrevPos = 0.0f;
-        paletteSnapshot = {0.0f, 0.0f, 0.0f, 1, 0, 0, 0, 0};
-        EngineTest::SetUp();
-    }
-
     // Builds palette `number` and runs the frame that rebuilds for it, so that
     // the next frames rotate.
     void buildAndSettle(int number, int invert = 0)

@@ -15,7 +15,7 @@ TEST(DisplayOpen, FailsWithAReasonWithoutADisplay)
     const std::string display = saved ? saved : "";
     unsetenv("DISPLAY");
     std::string failure;
-    EXPECT_FALSE(openDisplay(failure));
+    EXPECT_FALSE(openDisplay(640, 480, failure));
     EXPECT_FALSE(failure.empty());
     EXPECT_EQ(failure.find('\n'), std::string::npos);
     EXPECT_EQ(screen, nullptr);

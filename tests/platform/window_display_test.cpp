@@ -25,7 +25,7 @@ protected:
             GTEST_SKIP() << "no Xvfb";
         setenv("DISPLAY", server->display().c_str(), 1);
         std::string failure;
-        ASSERT_TRUE(openDisplay(failure)) << failure;
+        ASSERT_TRUE(openDisplay(640, 480, failure)) << failure;
         ASSERT_NE(screen, nullptr);
     }
     void TearDown() override

@@ -216,7 +216,7 @@ TEST_F(RadialTest, ColourShiftMovesEachIndexOneStep)
     };
     for (const ShiftCase& c : cases) {
         fill(canvas, c.value);
-        key_shifts = c.shift ? KB_SHIFT_FLAG : 0;
+        shiftHeld = c.shift;
         shapeStyleA = c.styleA;
         paintColourShift(100, 100, 20);
         // The stamp's centre and the top row's right end are reached once.
@@ -224,7 +224,7 @@ TEST_F(RadialTest, ColourShiftMovesEachIndexOneStep)
         EXPECT_EQ(at(canvas, 115, 100), c.expected) << c.value << " shift " << c.shift << " A " << c.styleA;
         // The top row's middle lies in the hourglass, reached twice.
         fill(canvas, c.expected);
-        key_shifts = c.shift ? KB_SHIFT_FLAG : 0;
+        shiftHeld = c.shift;
         paintColourShift(100, 100, 20);
         const int twice = at(canvas, 110, 110);
         fill(canvas, c.value);

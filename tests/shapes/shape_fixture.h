@@ -16,11 +16,6 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        shapeJitter = shapeOrbit = shapeGrid = shapeMirror = shapeInner = shapeStyleA = shapeStyleB = 0;
-        chordSpin = 0.0f;
-        key_shifts = 0;
-        patternNumber = 1;
-        selectDrawingMode(1);
         reference = create_bitmap_ex(8, canvasWidth, canvasHeight);
         clear_bitmap(reference);
         set_clip_rect(reference, 2, 2, 638, 478);
@@ -28,9 +23,6 @@ protected:
     void TearDown() override
     {
         destroy_bitmap(reference);
-        key_shifts = 0;
-        patternNumber = 1;
-        selectDrawingMode(1);
         EngineTest::TearDown();
     }
 

@@ -1,8 +1,11 @@
+#include "effects/effects.h"
 #include "engine/frame.h"
 #include "looks/presets.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "shapes/kinds.h"
 #include "shell/settings.h"
+#include "state/options.h"
 #include "tests/shapes/shape_fixture.h"
 #include "views/views.h"
 

@@ -1,4 +1,5 @@
 #include "shell/settings.h"
+#include "state/options.h"
 #include "tests/support/engine_fixture.h"
 
 #include <cstdlib>

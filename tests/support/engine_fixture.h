@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "state/canvas.h"
+#include "state/pass.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>

@@ -64,11 +64,11 @@ TEST_F(RenderToolTest, SetAssignsFieldsAndFramesCount)
     EXPECT_EQ(state["frameCount"], 4);
 }
 
-TEST_F(RenderToolTest, BenchReportsBothSteps)
+TEST_F(RenderToolTest, BenchReportsThePassAndThePresentation)
 {
     ASSERT_EQ(render("--seed 1 --frames 5 --bench > " + out.file("bench.txt")), 0) << errors();
     const std::string bench = readFile(out.file("bench.txt"));
-    EXPECT_NE(bench.find("advanceFrame"), std::string::npos);
+    EXPECT_NE(bench.find("pass "), std::string::npos);
     EXPECT_NE(bench.find("presentFrame"), std::string::npos);
     EXPECT_NE(bench.find("p99"), std::string::npos);
 }

@@ -47,7 +47,7 @@ TEST_F(TablesTest, DrawsProjectionBlobsAndWobbleInOrder)
     wobbleVX = 0.25f;
 
     srand(99);
-    buildViewTables();
+    buildViewTables(false);
     EXPECT_EQ(reliefProjection, r[0] % 2);
     for (int i = 0; i < blobCount; i++) {
         EXPECT_EQ(blobs[i].x, (r[1 + 2 * i] % 640 + 56) * 256) << "blob " << i;
@@ -65,7 +65,7 @@ TEST_F(TablesTest, BlobsStartInsideTheReachAndWobbleIsNeverZero)
 {
     bool negative = false, positive = false, beyondEdge = false;
     for (int call = 0; call < 200; call++) {
-        buildViewTables();
+        buildViewTables(false);
         for (const ViewBlob& blob : blobs) {
             ASSERT_EQ(blob.x % 256, 0);
             ASSERT_GE(blob.x / 256, 56);
@@ -88,31 +88,30 @@ TEST_F(TablesTest, BlobsStartInsideTheReachAndWobbleIsNeverZero)
 TEST_F(TablesTest, ProjectionOneDoublesTheScaleOnlyWithoutAPreset)
 {
     struct Case {
-        int32_t preset;
+        bool presetRunning;
         float scaleBefore;
         float scaleAfterProjectionOne;
     };
     const Case cases[] = {
-        {-1, reliefScaleStart, reliefScaleDouble},
-        {-1, 122.23101f, reliefScaleDouble},
-        {3, 122.23101f, 122.23101f},
-        {0, reliefScaleStart, reliefScaleStart},
+        {false, reliefScaleStart, reliefScaleDouble},
+        {false, 122.23101f, reliefScaleDouble},
+        {true, 122.23101f, 122.23101f},
+        {true, reliefScaleStart, reliefScaleStart},
     };
     for (const Case& c : cases) {
-        presetIndex = c.preset;
         bool sawOne = false, sawZero = false;
         for (int call = 0; call < 40; call++) {
             reliefScale = c.scaleBefore;
             reliefCylinder = 1;
-            buildViewTables();
+            buildViewTables(c.presetRunning);
             EXPECT_EQ(reliefCylinder, 0);
             if (reliefProjection == 1) {
                 sawOne = true;
-                EXPECT_EQ(reliefScale, c.scaleAfterProjectionOne) << "preset " << c.preset;
+                EXPECT_EQ(reliefScale, c.scaleAfterProjectionOne) << "preset running " << c.presetRunning;
             } else {
                 sawZero = true;
                 EXPECT_EQ(reliefProjection, 0);
-                EXPECT_EQ(reliefScale, c.scaleBefore) << "preset " << c.preset;
+                EXPECT_EQ(reliefScale, c.scaleBefore) << "preset running " << c.presetRunning;
             }
         }
         EXPECT_TRUE(sawOne && sawZero);
@@ -127,7 +126,7 @@ TEST_F(TablesTest, AViewChangeKeepsTheScaleOfTheAppliedPreset)
         const float scale = presetTable[preset].reliefScale;
         int projectionOne = 0;
         for (int call = 0; call < 40; call++) {
-            buildViewTables();
+            buildViewTables(true);
             projectionOne += reliefProjection == 1;
             EXPECT_EQ(reliefScale, scale) << "preset " << preset;
         }

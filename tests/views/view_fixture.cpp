@@ -13,36 +13,11 @@
 void ViewTest::SetUp()
 {
     EngineTest::SetUp();
-    // The fields are process-wide: give every test the start values.
-    viewNumber = 0;
-    viewBackground = 0;
-    viewClearColour = 0;
-    viewMirror = 0;
-    zoomCounter = 0;
-    wobbleVX = wobbleVY = 0.0f;
-    for (ViewBlob& blob : blobs)
-        blob.vx = blob.vy = 0;
-    reliefProjection = 0;
-    reliefCylinder = 0;
+    // Start-up drew a relief projection (doubling its scale for the second) and
+    // turned the colour cycle once: the views start from before those draws.
+    reliefProjection = projectionPerspective;
     reliefScale = reliefScaleStart;
-    reliefAngleX = reliefAngleY = reliefAngleZ = 0.0f;
-    reliefSpinX = 0.004f;
-    reliefSpinY = -0.003f;
-    reliefSpinZ = 0.002f;
-    reliefDepth = 0.0f;
-    reliefDepthSpeed = 0.0f;
-    reliefRingPerRow = 1;
-    presetIndex = -1;
     cyclePos = 1.0f;
-}
-
-void ViewTest::TearDown()
-{
-    viewNumber = 0;
-    presetIndex = -1;
-    patternNumber = 1;
-    selectDrawingMode(1);
-    EngineTest::TearDown();
 }
 
 std::vector<uint8_t> ViewTest::pixels(BITMAP* bmp)

@@ -10,7 +10,6 @@
 class ViewTest : public EngineTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Every pixel of an 8-bit bitmap, row after row.
     static std::vector<uint8_t> pixels(BITMAP* bmp);

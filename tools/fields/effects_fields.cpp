@@ -1,7 +1,7 @@
-// Fields of the canvas effects: the current effect and the drift state.
+// Fields of the canvas effects: the current effect, its rate and the drift state.
 #include "effects/effects.h"
-#include "engine/engine.h"
 #include "looks/seed_pictures.h"
+#include "state/canvas.h"
 #include "tools/fields/fields.h"
 
 #include <random>
@@ -42,6 +42,7 @@ bool fillCanvasWithNoise(const std::string& text)
 void describe(FieldList& f)
 {
     f.push_back(intField("effectNumber", effectNumber));
+    f.push_back(intField("effectRate", effectRate));
     // Tool only: --set canvasNoise=P fills the canvas with P percent painted noise;
     // reported as the last P given (-1: none).
     f.push_back({"canvasNoise", [] { return nlohmann::json(noiseShare); }, fillCanvasWithNoise});

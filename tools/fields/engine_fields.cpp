@@ -1,8 +1,9 @@
-// Fields of the engine core, presentation, the paint palette and the settings.
-#include "engine/engine.h"
-#include "engine/present.h"
+// Fields of the shared state, the pixel table, the paint palette and the options.
 #include "palettes/palette.h"
-#include "shell/settings.h"
+#include "palettes/pixel_table.h"
+#include "state/canvas.h"
+#include "state/options.h"
+#include "state/pass.h"
 #include "tools/fields/fields.h"
 
 namespace {

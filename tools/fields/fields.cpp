@@ -1,3 +1,4 @@
+// The render tool's field registry and its number parsing.
 #include "tools/fields/fields.h"
 
 #include <algorithm>

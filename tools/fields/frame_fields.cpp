@@ -1,5 +1,4 @@
-// Fields of the frame controller: scheduling, the brush point, the change
-// counters and the palette cross-fade.
+// Fields of the frame controller: scheduling, the brush point, the change counters, the fade.
 #include "engine/frame.h"
 #include "tools/fields/fields.h"
 
@@ -19,7 +18,6 @@ void describe(FieldList& f)
 {
     // A period below 1 would divide by zero in the random events.
     f.push_back(intField("changePeriod", changePeriod, 1, INT32_MAX));
-    f.push_back(intField("effectRate", effectRate));
     // Bounded so that the swing about the centre stays far inside what a 32-bit
     // brushPixelX can hold.
     f.push_back(floatField("brushX", brushX, -1e6f, 1e6f));

@@ -1,5 +1,6 @@
 // Fields of palette building and palette animation.
 #include "palettes/animation.h"
+#include "palettes/build.h"
 #include "palettes/palette.h"
 #include "tools/fields/fields.h"
 

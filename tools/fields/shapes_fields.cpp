@@ -1,6 +1,6 @@
-// Fields of the shape painter and the drawing pattern. Sizes and colours are
-// bounded: outside the bounds they would break the painter's arithmetic, not
-// just look odd.
+// Fields of the shape painter and the drawing pattern.
+// Sizes and colours are bounded: outside the bounds they would break the
+// painter's arithmetic, not just look odd.
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
 #include "tools/fields/fields.h"

@@ -1,9 +1,11 @@
-// libFuzzer harness of the image loaders. Each input is written to a file whose
-// extension MARBLEFLOW_FUZZ_EXT names (gif, png, jpg, bmp, pcx; gif by default)
-// and read back through load_bitmap, as the image start reads the user's file.
-// GIF inputs are also drawn at 8 bits onto a smaller, shifted target, which
-// takes the clipping paths the full-size 32-bit picture does not.
+// The libFuzzer harness of the image loaders.
+// Each input is written to a file whose extension MARBLEFLOW_FUZZ_EXT names
+// (gif, png, jpg, bmp, pcx; gif by default) and read back through load_bitmap,
+// as the image start reads the user's file. GIF inputs are also drawn at 8 bits
+// onto a smaller, shifted target, which takes the clipping paths the full-size
+// 32-bit picture does not.
 #include "decoders/gif.h"
+#include "decoders/image_file.h"
 #include "decoders/loaders.h"
 
 #include <allegro.h>

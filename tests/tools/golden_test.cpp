@@ -1,0 +1,212 @@
+// Golden pictures: hashes of what the render tool makes from a seed, for every
+// preset, every effect and view alone and the two kinds of image start, run
+// past a palette change, an effect and view change with its image reload and a
+// preset step. Any change to a picture or a state shows here.
+//
+// After a deliberate change of pictures, rewrite the table with
+//   MARBLEFLOW_GOLDEN_UPDATE=1 build/marbleflow-tests --gtest_filter='Golden*'
+#include "tests/support/case_name.h"
+#include "tests/support/engine_fixture.h"
+
+#include <allegro.h>
+#include <loadpng.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char* const goldenTable = TEST_SOURCE_DIR "/tools/golden_hashes.txt";
+
+// Long enough for the palette change (pass 700), the effect and view change
+// with its reload (1050) and a preset step (1200 for the shortest presets).
+constexpr int goldenPasses = 1400;
+
+// Everything random held still, with seed picture 1 in the canvas: one effect
+// or view alone.
+const std::string stillCanvas = "--set canvasSeedPicture=1 --set randEffect=0 --set randPallete=0 "
+                                "--set randView=0 --set drawRandShape=0 --set effectRate=0 ";
+
+struct GoldenCase {
+    std::string name;
+    std::string arguments;
+};
+
+std::vector<GoldenCase> goldenCases()
+{
+    std::vector<GoldenCase> cases;
+    for (int k = 0; k <= 10; k++)
+        cases.push_back({"Preset" + std::to_string(k), "--preset " + std::to_string(k)});
+    for (int e = 1; e <= 8; e++)
+        cases.push_back({"Effect" + std::to_string(e), stillCanvas + "--set effectNumber=" + std::to_string(e)});
+    for (int v = 1; v <= 4; v++)
+        cases.push_back({"View" + std::to_string(v),
+                         stillCanvas + "--set effectNumber=0 --set viewNumber=" + std::to_string(v)});
+    cases.push_back({"GreyImage", "--image picture.bmp"});
+    cases.push_back({"ViewEffectImage", "--image picture_vieweffect.bmp"});
+    return cases;
+}
+
+uint64_t fnv1a(const void* data, size_t size, uint64_t hash = 14695981039346656037ull)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; i++)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+std::string hex(uint64_t value)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
+
+// The PNG by its pixels, so that another zlib cannot change the hash.
+std::string pngHash(const std::string& path)
+{
+    BITMAP* picture = load_png(path.c_str(), nullptr);
+    if (!picture)
+        return "unreadable";
+    uint64_t hash = fnv1a(&picture->w, sizeof picture->w);
+    hash = fnv1a(&picture->h, sizeof picture->h, hash);
+    for (int y = 0; y < picture->h; y++)
+        for (int x = 0; x < picture->w; x++) {
+            const int c = getpixel(picture, x, y);
+            const uint8_t rgb[3] = {uint8_t(getr(c)), uint8_t(getg(c)), uint8_t(getb(c))};
+            hash = fnv1a(rgb, 3, hash);
+        }
+    destroy_bitmap(picture);
+    return hex(hash);
+}
+
+std::string fileHash(const std::string& path)
+{
+    const std::string bytes = readFile(path);
+    return bytes.empty() ? "missing" : hex(fnv1a(bytes.data(), bytes.size()));
+}
+
+// A colour picture (rings of changing hue on a gradient), 400 x 300, to be made grey.
+void writeColourPicture(const std::string& path)
+{
+    BITMAP* picture = create_bitmap_ex(24, 400, 300);
+    for (int y = 0; y < 300; y++)
+        for (int x = 0; x < 400; x++) {
+            const int dx = x - 170, dy = y - 160;
+            const int ring = (dx * dx + dy * dy) / 300;
+            putpixel(picture, x, y, makecol24((ring * 37) & 255, (x * 255) / 399, (y * 255 / 299) ^ (ring & 64)));
+        }
+    save_bmp(path.c_str(), picture, nullptr);
+    destroy_bitmap(picture);
+}
+
+// An 8-bit picture with its own palette whose entries 132..137 carry palette
+// animation parameters: cycle repeat 3, stripes 1, hue 60 degrees, direction 1,
+// saturation +0.25, brightness -0.125, hue speed 0.5, contrast 3.
+void writeViewEffectPicture(const std::string& path)
+{
+    PALETTE palette = {};
+    for (int i = 1; i < 256; i++)
+        palette[i] = RGB{uint8_t((i * 3) & 63), uint8_t((i * 5) & 63), uint8_t((255 - i) & 63), 0};
+    palette[132] = RGB{0, 3, 1, 0};
+    palette[133] = RGB{0, 10, 1, 0};
+    palette[134] = RGB{8, 0, 0, 0};
+    palette[135] = RGB{4, 1, 0, 0};
+    palette[136] = RGB{2, 0, 0, 0};
+    palette[137] = RGB{3, 0, 0, 0};
+    BITMAP* picture = create_bitmap_ex(8, 320, 240);
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) {
+            const int dx = x - 160, dy = y - 120;
+            picture->line[y][x] = uint8_t(1 + ((dx * dx + dy * dy) / 40 + x / 16) % 128);
+        }
+    save_bmp(path.c_str(), picture, palette);
+    destroy_bitmap(picture);
+}
+
+// "name seed png canvas state" per line.
+std::map<std::string, std::string> readTable()
+{
+    std::map<std::string, std::string> table;
+    std::istringstream lines(readFile(goldenTable));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t second = line.find(' ', line.find(' ') + 1);
+        if (!line.empty() && line[0] != '#' && second != std::string::npos)
+            table[line.substr(0, second)] = line.substr(second + 1);
+    }
+    return table;
+}
+
+bool updating()
+{
+    const char* update = std::getenv("MARBLEFLOW_GOLDEN_UPDATE");
+    return update && *update;
+}
+
+class GoldenTest : public testing::TestWithParam<GoldenCase> {
+protected:
+    void SetUp() override
+    {
+        writeColourPicture(dir.file("picture.bmp"));
+        writeViewEffectPicture(dir.file("picture_vieweffect.bmp"));
+    }
+    // The three hashes of one run, "" when the tool failed.
+    std::string hashes(int seed)
+    {
+        // Relative paths, so that imagePath in the state is the same in every folder.
+        const int status = runCommand("cd '" + dir.path() + "' && XDG_CONFIG_HOME='" + dir.path() + "' '" RENDER_TOOL
+                                      "' --seed " + std::to_string(seed) + " --frames " +
+                                      std::to_string(goldenPasses) + " " + GetParam().arguments +
+                                      " --png out.png --canvas out.pgm --state out.json 2>stderr");
+        EXPECT_EQ(status, 0) << readFile(dir.file("stderr"));
+        if (status != 0)
+            return "";
+        return pngHash(dir.file("out.png")) + " " + fileHash(dir.file("out.pgm")) + " " +
+               fileHash(dir.file("out.json"));
+    }
+    TempDir dir;
+};
+
+TEST_P(GoldenTest, PicturesAndStateStayTheSame)
+{
+    const std::map<std::string, std::string> table = readTable();
+    std::string update;
+    for (int seed = 1; seed <= 3; seed++) {
+        const std::string key = GetParam().name + " " + std::to_string(seed);
+        const std::string actual = hashes(seed);
+        update += key + " " + actual + "\n";
+        if (updating())
+            continue;
+        const auto expected = table.find(key);
+        ASSERT_NE(expected, table.end()) << "no golden line for " << key;
+        EXPECT_EQ(actual, expected->second) << key << " (png canvas state)";
+    }
+    if (updating()) {
+        // Each case rewrites its own lines, whatever order the cases run in.
+        static std::mutex fileLock;
+        std::lock_guard<std::mutex> guard(fileLock);
+        std::map<std::string, std::string> rows = readTable();
+        std::istringstream lines(update);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t second = line.find(' ', line.find(' ') + 1);
+            rows[line.substr(0, second)] = line.substr(second + 1);
+        }
+        FILE* out = std::fopen(goldenTable, "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs("# case seed: png pixels, canvas PGM, state JSON (FNV-1a 64); see golden_test.cpp\n", out);
+        for (const auto& [key, value] : rows)
+            std::fprintf(out, "%s %s\n", key.c_str(), value.c_str());
+        std::fclose(out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, testing::ValuesIn(goldenCases()), CaseName());
+
+}  // namespace
