@@ -2,6 +2,7 @@
 #include "decoders/bmp.h"
 
 #include "decoders/image_file.h"
+#include "decoders/image_load.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -54,26 +55,41 @@ struct BmpHeader {
 
 enum class Route { refuse, library, rewrite };
 
-// Checks the file and info headers and decides where the file goes.
+// Checks the file and info headers and decides where the file goes; a refusal
+// gives its reason.
 Route readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
 {
-    if (file.size() < fileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M')
+    if (file.size() < fileHeaderSize + 4) {
+        refuseLoad("BMP: file shorter than %d bytes", fileHeaderSize + 4);
         return Route::refuse;
+    }
+    if (file[0] != 'B' || file[1] != 'M') {
+        refuseLoad("BMP: not a BMP file");
+        return Route::refuse;
+    }
     header.dataOffset = le32(&file[10]);
     header.infoSize = le32(&file[14]);
     const uint32_t size = header.infoSize;
-    if (size != coreHeaderSize && size != infoHeaderSize && size != v4HeaderSize && size != v5HeaderSize)
+    if (size != coreHeaderSize && size != infoHeaderSize && size != v4HeaderSize && size != v5HeaderSize) {
+        refuseLoad("BMP: info header of %u bytes not supported", unsigned(size));
         return Route::refuse;
+    }
+    if (file.size() < fileHeaderSize + size) {
+        refuseLoad("BMP: file ends inside the info header");
+        return Route::refuse;
+    }
     // The library reads everything between the headers and the pixels as colours,
     // one at a time: the pixels must start inside the file.
-    if (file.size() < fileHeaderSize + size || header.dataOffset > file.size())
+    if (header.dataOffset > file.size()) {
+        refuseLoad("BMP: pixels start beyond the end of the file");
         return Route::refuse;
+    }
     const uint8_t* info = &file[fileHeaderSize];
 
     if (size == coreHeaderSize) {
         header.width = le16(info + 4);
         header.height = le16(info + 6);
-        return pictureSizeAllowed(header.width, header.height) ? Route::library : Route::refuse;
+        return checkPictureSize("BMP:", header.width, header.height) ? Route::library : Route::refuse;
     }
     header.width = int32_t(le32(info + 4));
     header.height = int32_t(le32(info + 8));
@@ -82,8 +98,18 @@ Route readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
     header.xResolution = le32(info + 24);
     header.yResolution = le32(info + 28);
     // Top-down files (negative height) are refused, as the library refuses them.
-    if (!pictureSizeAllowed(header.width, header.height))
+    if (header.height < 0) {
+        refuseLoad("BMP: top-down rows not supported");
         return Route::refuse;
+    }
+    if (!checkPictureSize("BMP:", header.width, header.height))
+        return Route::refuse;
+    // The library takes no other compression either.
+    if (header.compression != plainRgb && header.compression != rle8 && header.compression != rle4 &&
+        header.compression != bitFields) {
+        refuseLoad("BMP: compression %u not supported", unsigned(header.compression));
+        return Route::refuse;
+    }
     const bool encoded = header.compression == rle8 || header.compression == rle4;
     if (size == infoHeaderSize && !encoded)
         return Route::library;
@@ -91,12 +117,27 @@ Route readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
     for (int i = 0; i < 3; i++)
         header.masks[i] = size > infoHeaderSize ? le32(info + 40 + 4 * i) : 0;
     const int bits = header.bitCount;
-    const bool valid = (header.compression == plainRgb &&
-                        (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
-                       (header.compression == rle8 && bits == 8) || (header.compression == rle4 && bits == 4) ||
-                       (header.compression == bitFields && size > infoHeaderSize && (bits == 16 || bits == 32));
-    if (!valid || header.dataOffset < fileHeaderSize + size)
+    if (header.compression == plainRgb && bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 &&
+        bits != 32) {
+        refuseLoad("BMP: %d bits per pixel not supported", bits);
         return Route::refuse;
+    }
+    // What the compression needs, when the depth does not fit it.
+    const char* needs = nullptr;
+    if (header.compression == rle8 && bits != 8)
+        needs = "RLE8 needs 8";
+    else if (header.compression == rle4 && bits != 4)
+        needs = "RLE4 needs 4";
+    else if (header.compression == bitFields && bits != 16 && bits != 32)
+        needs = "bit fields need 16 or 32";
+    if (needs) {
+        refuseLoad("BMP: %s bits per pixel, not %d", needs, bits);
+        return Route::refuse;
+    }
+    if (header.dataOffset < fileHeaderSize + size) {
+        refuseLoad("BMP: pixels start inside the headers");
+        return Route::refuse;
+    }
     return Route::rewrite;
 }
 
@@ -205,23 +246,33 @@ void rewriteClassic(const std::vector<uint8_t>& file, const BmpHeader& header, s
 
 BITMAP* loadBmp(const char* path, RGB* palette)
 {
+    startLoad();
     try {
         std::vector<uint8_t> file;
         if (!readImageFile(path, file))
             return nullptr;
         BmpHeader header{};
+        BITMAP* picture = nullptr;
         switch (readHeader(file, header)) {
         case Route::library:
-            return loadFromMemory(file, palette, load_bmp_pf);
+            picture = loadFromMemory(file, palette, load_bmp_pf);
+            break;
         case Route::rewrite: {
             std::vector<uint8_t> classic;
             rewriteClassic(file, header, classic);
-            return loadFromMemory(classic, palette, load_bmp_pf);
-        }
-        case Route::refuse:
+            picture = loadFromMemory(classic, palette, load_bmp_pf);
             break;
         }
+        case Route::refuse:
+            return nullptr;
+        }
+        // The headers passed every check here; the library still judges the bit-field masks.
+        if (!picture)
+            refuseLoad(header.compression == bitFields ? "BMP: bit-field masks not supported"
+                                                       : "BMP: decoder refused the file");
+        return picture;
     } catch (const std::bad_alloc&) {
+        refuseLoad("out of memory");
     }
     return nullptr;
 }

@@ -16,4 +16,5 @@
 // fields), and run-length-encoded pixels are decoded here into plain 8-bit rows
 // (the library's own decoder writes outside its bitmap on a hostile stream).
 // Returns a new bitmap owned by the caller; fills palette as the library does.
+// Starts a load (startLoad); a refusal names its check through refuseLoad.
 BITMAP* loadBmp(const char* path, RGB* palette);

@@ -2,6 +2,7 @@
 #include "decoders/gif.h"
 
 #include "decoders/image_file.h"
+#include "decoders/image_load.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,12 +29,15 @@ GifFrame pendingFrame()
     return frame;
 }
 
-// Reads a colour table of count entries; false at the end of the file.
-bool readColourTable(PACKFILE* file, GifPalette& palette, int count)
+// Reads a colour table of count entries; false, refusing the load with
+// endReason, at the end of the file.
+bool readColourTable(PACKFILE* file, GifPalette& palette, int count, const char* endReason)
 {
     unsigned char bytes[256 * 3];
-    if (pack_fread(bytes, count * 3, file) != count * 3)
+    if (pack_fread(bytes, count * 3, file) != count * 3) {
+        refuseLoad("%s", endReason);
         return false;
+    }
     palette = GifPalette{};
     palette.colourCount = count;
     for (int i = 0; i < count; i++) {
@@ -44,12 +48,16 @@ bool readColourTable(PACKFILE* file, GifPalette& palette, int count)
     return true;
 }
 
+constexpr const char* extensionEnds = "GIF: file ends inside an extension";
+
 // Skips the sub-blocks of an extension, the first size byte already read.
 bool skipSubBlocks(PACKFILE* file, int size)
 {
     while (size != 0) {
-        if (size == EOF)
+        if (size == EOF) {
+            refuseLoad("%s", extensionEnds);
             return false;
+        }
         pack_fseek(file, size);
         size = pack_getc(file);
     }
@@ -62,30 +70,40 @@ bool readExtension(PACKFILE* file, GifAnimation& animation, GifFrame& pending)
 {
     const int label = pack_getc(file);
     int size = pack_getc(file);
-    if (label == EOF || size == EOF)
+    if (label == EOF || size == EOF) {
+        refuseLoad("%s", extensionEnds);
         return false;
+    }
     if (label == graphicControlLabel) {
-        if (size != 4)
+        if (size != 4) {
+            refuseLoad("GIF: graphic control block of %d bytes, not 4", size);
             return false;
+        }
         const int packed = pack_getc(file);
         const int delay = pack_igetw(file);
         const int transparent = pack_getc(file);
-        if (packed == EOF || delay == EOF || transparent == EOF)
+        if (packed == EOF || delay == EOF || transparent == EOF) {
+            refuseLoad("%s", extensionEnds);
             return false;
+        }
         pending.disposal = (packed >> 2) & 7;
         pending.delay = delay;
         pending.transparentIndex = (packed & 1) ? transparent : -1;
         size = pack_getc(file);
     } else if (label == applicationLabel && size == 11) {
         char identifier[11];
-        if (pack_fread(identifier, 11, file) != 11)
+        if (pack_fread(identifier, 11, file) != 11) {
+            refuseLoad("%s", extensionEnds);
             return false;
+        }
         size = pack_getc(file);
         if (std::memcmp(identifier, "NETSCAPE2.0", 11) == 0 && size == 3) {
             const int id = pack_getc(file);
             const int count = pack_igetw(file);
-            if (id == EOF || count == EOF)
+            if (id == EOF || count == EOF) {
+                refuseLoad("%s", extensionEnds);
                 return false;
+            }
             animation.loopCount = id == 1 ? count : 0;
             size = pack_getc(file);
         }
@@ -97,8 +115,10 @@ bool readExtension(PACKFILE* file, GifAnimation& animation, GifFrame& pending)
 bool deinterlace(BITMAP* indices)
 {
     BITMAP* ordered = create_bitmap_ex(8, indices->w, indices->h);
-    if (!ordered)
+    if (!ordered) {
+        refuseLoad("out of memory");
         return false;
+    }
     static const int passStart[4] = {0, 4, 2, 1};
     static const int passStep[4] = {8, 8, 4, 2};
     int decodedRow = 0;
@@ -110,6 +130,8 @@ bool deinterlace(BITMAP* indices)
     return true;
 }
 
+constexpr const char* descriptorEnds = "GIF: file ends inside an image descriptor";
+
 // An image descriptor and its data, the separator already read. On success the
 // image is appended to the animation; on failure nothing is left allocated.
 bool readImage(PACKFILE* file, GifAnimation& animation, GifFrame& pending, int64_t& indexPixels)
@@ -118,32 +140,47 @@ bool readImage(PACKFILE* file, GifAnimation& animation, GifFrame& pending, int64
     const int top = pack_igetw(file);
     const int width = pack_igetw(file);
     const int height = pack_igetw(file);
-    if (left == EOF || top == EOF || width == EOF || height == EOF)
+    if (left == EOF || top == EOF || width == EOF || height == EOF) {
+        refuseLoad("%s", descriptorEnds);
         return false;
-    if (!pictureSizeAllowed(width, height) || animation.imageCount >= gifMaxImages)
+    }
+    if (!checkPictureSize("GIF: image", width, height))
         return false;
+    if (animation.imageCount >= gifMaxImages) {
+        refuseLoad("GIF: more than %d images", int(gifMaxImages));
+        return false;
+    }
     indexPixels += int64_t(width) * height;
-    if (indexPixels > gifMaxIndexPixels)
+    if (indexPixels > gifMaxIndexPixels) {
+        refuseLoad("GIF: images larger than %lld pixels together", static_cast<long long>(gifMaxIndexPixels));
         return false;
+    }
 
     pending.left = left;
     pending.top = top;
     pending.indices = create_bitmap_ex(8, width, height);
-    if (!pending.indices)
+    if (!pending.indices) {
+        refuseLoad("out of memory");
         return false;
+    }
     // Pixels the data does not reach show what lies under the image when it
     // has a transparent colour, else colour 0.
     clear_to_color(pending.indices, pending.transparentIndex >= 0 ? pending.transparentIndex : 0);
 
     bool ok = false;
     const int flags = pack_getc(file);
-    if (flags != EOF && (!(flags & 0x80) || readColourTable(file, pending.palette, 2 << (flags & 7))) &&
+    if (flags == EOF)
+        refuseLoad("%s", descriptorEnds);
+    if (flags != EOF &&
+        (!(flags & 0x80) ||
+         readColourTable(file, pending.palette, 2 << (flags & 7), "GIF: file ends inside a local colour table")) &&
         decodeLzw(file, pending.indices) == 0 && (!(flags & 0x40) || deinterlace(pending.indices))) {
         try {
             animation.frames.push_back(pending);
             animation.imageCount++;
             ok = true;
         } catch (const std::bad_alloc&) {
+            refuseLoad("out of memory");
         }
     }
     if (!ok)
@@ -161,14 +198,17 @@ bool readBlocks(PACKFILE* file, GifAnimation& animation)
     const int flags = pack_getc(file);
     const int background = pack_getc(file);
     const int aspect = pack_getc(file);
-    if (width == EOF || height == EOF || flags == EOF || background == EOF || aspect == EOF)
+    if (width == EOF || height == EOF || flags == EOF || background == EOF || aspect == EOF) {
+        refuseLoad("GIF: file ends inside the screen descriptor");
         return false;
-    if (!pictureSizeAllowed(width, height))
+    }
+    if (!checkPictureSize("GIF: screen", width, height))
         return false;
     animation.width = width;
     animation.height = height;
     animation.backgroundIndex = background;
-    if ((flags & 0x80) && !readColourTable(file, animation.palette, 2 << (flags & 7)))
+    if ((flags & 0x80) &&
+        !readColourTable(file, animation.palette, 2 << (flags & 7), "GIF: file ends inside the global colour table"))
         return false;
 
     GifFrame pending = pendingFrame();
@@ -191,10 +231,21 @@ bool readBlocks(PACKFILE* file, GifAnimation& animation)
 bool readSignature(PACKFILE* file)
 {
     char signature[6];
-    if (pack_fread(signature, 6, file) != 6)
+    const long got = pack_fread(signature, 6, file);
+    if (pack_ferror(file)) {
+        refuseLoad("cannot read the file");
         return false;
-    return std::memcmp(signature, "GIF8", 4) == 0 && (signature[4] == '7' || signature[4] == '9') &&
-           signature[5] == 'a';
+    }
+    if (got <= 0) {
+        refuseLoad("empty file");
+        return false;
+    }
+    if (got != 6 || std::memcmp(signature, "GIF8", 4) != 0 || (signature[4] != '7' && signature[4] != '9') ||
+        signature[5] != 'a') {
+        refuseLoad("GIF: not a GIF file");
+        return false;
+    }
+    return true;
 }
 
 // The bit stream of an image's data sub-blocks, least significant bit first.
@@ -205,19 +256,30 @@ struct LzwInput {
     int bitCount;
 };
 
-// Reads a code of width bits; false at a zero-length sub-block or the end of the file.
+constexpr const char* imageDataEnds = "GIF: file ends inside image data";
+
+// Reads a code of width bits; false, refusing the load, at a zero-length
+// sub-block or the end of the file.
 bool readCode(LzwInput& in, int width, int& code)
 {
     while (in.bitCount < width) {
         if (in.blockLeft == 0) {
             const int length = pack_getc(in.file);
-            if (length == EOF || length == 0)
+            if (length == EOF) {
+                refuseLoad("%s", imageDataEnds);
                 return false;
+            }
+            if (length == 0) {
+                refuseLoad("GIF: image data ends before its end code");
+                return false;
+            }
             in.blockLeft = length;
         }
         const int byte = pack_getc(in.file);
-        if (byte == EOF)
+        if (byte == EOF) {
+            refuseLoad("%s", imageDataEnds);
             return false;
+        }
         in.blockLeft--;
         in.bits |= uint32_t(byte) << in.bitCount;
         in.bitCount += 8;
@@ -318,9 +380,15 @@ void fillArea(BITMAP* target, const Area& area, int colour)
 int decodeLzw(PACKFILE* file, BITMAP* indices)
 {
     const int minimumSize = pack_getc(file);
-    // Above 11 the first codes would not fit the 4096-entry table.
-    if (minimumSize == EOF || minimumSize > lzwMaxCodeWidth - 1)
+    if (minimumSize == EOF) {
+        refuseLoad("%s", imageDataEnds);
         return -1;
+    }
+    // Above 11 the first codes would not fit the 4096-entry table.
+    if (minimumSize > lzwMaxCodeWidth - 1) {
+        refuseLoad("GIF: LZW minimum code size %d, above 11", minimumSize);
+        return -1;
+    }
     const int clear = 1 << minimumSize;
     const int end = clear + 1;
     int next = clear + 2;
@@ -387,9 +455,13 @@ int decodeLzw(PACKFILE* file, BITMAP* indices)
 GifAnimation* readGifAnimation(const char* path)
 {
     PACKFILE* file = pack_fopen(path, "r");
-    if (!file)
+    if (!file) {
+        refuseLoad("cannot open the file");
         return nullptr;
+    }
     GifAnimation* animation = new (std::nothrow) GifAnimation{};
+    if (!animation)
+        refuseLoad("out of memory");
     const bool ok = animation && readSignature(file) && readBlocks(file, *animation);
     pack_fclose(file);
     if (!ok) {
@@ -486,8 +558,12 @@ void destroyGifAnimation(GifAnimation* animation)
 
 BITMAP* loadGif(const char* path, RGB* palette)
 {
+    startLoad();
     GifAnimation* animation = readGifAnimation(path);
-    if (!animation || animation->imageCount == 0) {
+    if (!animation)
+        return nullptr;
+    if (animation->imageCount == 0) {
+        refuseLoad("GIF: no image before the end of the file");
         destroyGifAnimation(animation);
         return nullptr;
     }
@@ -504,6 +580,8 @@ BITMAP* loadGif(const char* path, RGB* palette)
     }
 
     BITMAP* picture = create_bitmap(animation->width, animation->height);
+    if (!picture)
+        refuseLoad("out of memory");
     if (picture) {
         select_palette(target);
         for (int i = 0; i < animation->imageCount; i++)

@@ -46,6 +46,7 @@ constexpr int64_t gifMaxIndexPixels = 4 * maxPicturePixels;
 // the current colour depth; the caller owns it. Fills palette (when not null)
 // with the global table, or the first image's local one, in 6-bit units and
 // black beyond the table. Returns null when the file cannot be read as a GIF.
+// Starts a load (startLoad); a refusal names its check through refuseLoad.
 BITMAP* loadGif(const char* path, RGB* palette);
 
 // Reads the whole file at path. Returns a new animation (free it with
@@ -54,7 +55,8 @@ BITMAP* loadGif(const char* path, RGB* palette);
 // and files beyond gifMaxImages or gifMaxIndexPixels. The end of the file
 // between blocks ends the file as the trailer does; inside a block it fails the
 // read. An image's pixels start as its transparent index, else 0, so what its
-// data does not reach is transparent when it can be.
+// data does not reach is transparent when it can be. A null result has its
+// reason in loadFailure (the caller starts the load).
 GifAnimation* readGifAnimation(const char* path);
 
 // Decodes one image's data (minimum code size, then sub-blocks up to the end
@@ -62,7 +64,7 @@ GifAnimation* readGifAnimation(const char* path);
 // p % width, row p / width; positions beyond the bitmap are dropped and pixels
 // the data does not reach are left as they are. Returns 0, or -1 on a data
 // error: the end of the file, a zero-length sub-block before the end code, or
-// a minimum code size above 11.
+// a minimum code size above 11, each refusing the load with its reason.
 int decodeLzw(PACKFILE* file, BITMAP* indices);
 
 // Draws image index of the animation onto target (a memory bitmap of any

@@ -1,6 +1,8 @@
 // The shared reading of image files: size limits, bounded reads, packfiles in memory.
 #include "decoders/image_file.h"
 
+#include "decoders/image_load.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -84,11 +86,24 @@ bool pictureSizeAllowed(int64_t width, int64_t height)
            width * height <= maxPicturePixels;
 }
 
+bool checkPictureSize(const char* subject, int64_t width, int64_t height)
+{
+    if (pictureSizeAllowed(width, height))
+        return true;
+    if (width <= 0 || height <= 0)
+        refuseLoad("%s width or height below 1", subject);
+    else
+        refuseLoad("%s width x height too large", subject);
+    return false;
+}
+
 bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
 {
     PACKFILE* file = pack_fopen(path, "r");
-    if (!file)
+    if (!file) {
+        refuseLoad("cannot open the file");
         return false;
+    }
     bool ok = true;
     try {
         bytes.clear();
@@ -96,6 +111,7 @@ bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
         for (;;) {
             const size_t start = bytes.size();
             if (int64_t(start) > maxImageFileBytes) {
+                refuseLoad("file larger than %lld bytes", static_cast<long long>(maxImageFileBytes));
                 ok = false;
                 break;
             }
@@ -105,7 +121,15 @@ bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
             if (got < chunk)
                 break;
         }
+        if (ok && pack_ferror(file)) {
+            refuseLoad("cannot read the file");
+            ok = false;
+        } else if (ok && bytes.empty()) {
+            refuseLoad("empty file");
+            ok = false;
+        }
     } catch (const std::bad_alloc&) {
+        refuseLoad("out of memory");
         ok = false;
     }
     pack_fclose(file);
@@ -115,11 +139,14 @@ bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
 BITMAP* loadFromMemory(const std::vector<uint8_t>& bytes, RGB* palette, BITMAP* (*loader)(PACKFILE*, RGB*))
 {
     auto* memory = new (std::nothrow) MemoryFile{bytes.data(), long(bytes.size()), 0};
-    if (!memory)
+    if (!memory) {
+        refuseLoad("out of memory");
         return nullptr;
+    }
     PACKFILE* file = pack_fopen_vtable(&memoryVtable, memory);  // closing it frees memory
     if (!file) {
         delete memory;
+        refuseLoad("out of memory");
         return nullptr;
     }
     BITMAP* picture = loader(file, palette);

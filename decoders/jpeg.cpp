@@ -2,6 +2,7 @@
 #include "decoders/jpeg.h"
 
 #include "decoders/image_file.h"
+#include "decoders/image_load.h"
 #include "platform/log.h"
 
 #include <csetjmp>
@@ -14,7 +15,8 @@
 namespace {
 
 // libjpeg's standard error manager, except that a fatal error returns to
-// decodeJpeg instead of ending the program, and messages go to the system log.
+// decodeJpeg, its message the load's reason, instead of ending the program, and
+// warnings go to the system log.
 struct ErrorManager {
     jpeg_error_mgr standard;
     void (*standardEmit)(j_common_ptr info, int level);
@@ -30,7 +32,9 @@ void logMessage(j_common_ptr info)
 
 [[noreturn]] void escape(j_common_ptr info)
 {
-    logMessage(info);
+    char text[JMSG_LENGTH_MAX];
+    info->err->format_message(info, text);
+    refuseLoadWithMessage("JPEG", text);
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->escape, 1);
 }
 
@@ -88,22 +92,28 @@ BITMAP* decodeJpeg(FILE* file)
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
-    bool ok = pictureSizeAllowed(info.image_width, info.image_height);
+    bool ok = checkPictureSize("JPEG:", info.image_width, info.image_height);
     if (ok) {
         jpeg_start_decompress(&info);
         ok = info.output_components == 1 || info.output_components == 3;
+        if (!ok)
+            refuseLoad("JPEG: %d colour components not supported", info.output_components);
     }
     if (ok) {
         picture = create_bitmap_ex(24, info.output_width, info.output_height);
         line = static_cast<JSAMPLE*>(std::malloc(size_t(info.output_width) * info.output_components));
         ok = picture && line;
+        if (!ok)
+            refuseLoad("out of memory");
     }
     while (ok && info.output_scanline < info.output_height) {
         const int row = int(info.output_scanline);
         JSAMPROW lines[1] = {line};
         ok = jpeg_read_scanlines(&info, lines, 1) == 1;
-        if (!ok)
+        if (!ok) {
+            refuseLoad("JPEG: a scanline could not be read");
             break;
+        }
         if (info.output_components == 1)
             fillGreyRow(picture->line[row], line, int(info.output_width));
         else
@@ -122,9 +132,20 @@ BITMAP* decodeJpeg(FILE* file)
 
 BITMAP* loadJpeg(const char* path, RGB* /*palette*/)
 {
+    startLoad();
     FILE* file = std::fopen(path, "rb");
-    if (!file)
+    if (!file) {
+        refuseLoad("cannot open the file");
         return nullptr;
+    }
+    // The file itself first, in the words the other loaders use.
+    const int first = std::fgetc(file);
+    if (first == EOF) {
+        refuseLoad("%s", std::ferror(file) ? "cannot read the file" : "empty file");
+        std::fclose(file);
+        return nullptr;
+    }
+    std::ungetc(first, file);
     BITMAP* picture = decodeJpeg(file);
     std::fclose(file);
     return picture;

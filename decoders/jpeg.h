@@ -7,6 +7,8 @@
 
 // The load function registered for "jpg": opens path and decodes it. Returns a
 // new 24-bit bitmap owned by the caller, or null. Never touches palette.
+// Starts a load (startLoad); a refusal names its check through refuseLoad,
+// an empty or unreadable file in the words the other loaders use.
 BITMAP* loadJpeg(const char* path, RGB* palette);
 
 // Decompresses a JPEG from the file's current position into a new 24-bit bitmap
@@ -14,7 +16,7 @@ BITMAP* loadJpeg(const char* path, RGB* palette);
 // puts them; a greyscale file gives equal channels). Returns null for a colour
 // space that is not one or three components (CMYK), a picture that
 // pictureSizeAllowed refuses, and any error libjpeg reports, including a file
-// that ends early (even just before its end marker); libjpeg's messages go to
-// the system log. The caller opens and
-// closes the file.
+// that ends early (even just before its end marker). Each refuses the load
+// with its reason, libjpeg's message for its own errors; libjpeg's warnings go
+// to the system log. The caller opens and closes the file.
 BITMAP* decodeJpeg(FILE* file);

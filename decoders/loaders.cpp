@@ -4,6 +4,7 @@
 #include "decoders/bmp.h"
 #include "decoders/gif.h"
 #include "decoders/image_file.h"
+#include "decoders/image_load.h"
 #include "decoders/jpeg.h"
 #include "decoders/png.h"
 
@@ -22,19 +23,36 @@ int le16(const uint8_t* p)
 BITMAP* loadPcxChecked(const char* path, RGB* palette)
 {
     std::vector<uint8_t> bytes;
-    if (!readImageFile(path, bytes) || bytes.size() < 128)
+    if (!readImageFile(path, bytes))
         return nullptr;
+    if (bytes.size() < 128) {
+        refuseLoad("PCX: file ends inside the header");
+        return nullptr;
+    }
     const uint8_t* header = bytes.data();
     const int bitsPerPlane = header[3];
     const int planes = header[65];
     const int64_t width = int64_t(le16(header + 8)) - le16(header + 4) + 1;
     const int64_t height = int64_t(le16(header + 10)) - le16(header + 6) + 1;
     const int64_t bytesPerLine = le16(header + 66);
-    if (bitsPerPlane != 8 || (planes != 1 && planes != 3) || !pictureSizeAllowed(width, height))
+    if (bitsPerPlane != 8) {
+        refuseLoad("PCX: %d bits per plane not supported", bitsPerPlane);
         return nullptr;
-    if (bytesPerLine * planes * height > 4 * maxPicturePixels)
+    }
+    if (planes != 1 && planes != 3) {
+        refuseLoad("PCX: %d colour planes not supported", planes);
         return nullptr;
-    return loadFromMemory(bytes, palette, load_pcx_pf);
+    }
+    if (!checkPictureSize("PCX:", width, height))
+        return nullptr;
+    if (bytesPerLine * planes * height > 4 * maxPicturePixels) {
+        refuseLoad("PCX: bytes per line x planes x height too large");
+        return nullptr;
+    }
+    BITMAP* picture = loadFromMemory(bytes, palette, load_pcx_pf);
+    if (!picture)
+        refuseLoad("PCX: decoder refused the file");
+    return picture;
 }
 
 }  // namespace
@@ -58,9 +76,11 @@ BITMAP* load_bmp(const char* filename, RGB* pal)
 
 BITMAP* load_pcx(const char* filename, RGB* pal)
 {
+    startLoad();
     try {
         return loadPcxChecked(filename, pal);
     } catch (const std::bad_alloc&) {
+        refuseLoad("out of memory");
         return nullptr;
     }
 }

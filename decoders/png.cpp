@@ -2,7 +2,7 @@
 #include "decoders/png.h"
 
 #include "decoders/image_file.h"
-#include "platform/log.h"
+#include "decoders/image_load.h"
 
 #include <loadpng.h>
 #include <png.h>
@@ -24,16 +24,20 @@ uint32_t be32(const uint8_t* p)
 }
 
 // The signature, then no chunk but image data longer than maxChunkBytes, up to
-// IEND or the end of the file.
+// IEND or the end of the file. A refusal gives its reason.
 bool chunkLengthsSane(const std::vector<uint8_t>& file)
 {
-    if (file.size() < 8 || std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) != 0)
+    if (file.size() < 8 || std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) != 0) {
+        refuseLoad("PNG: not a PNG file");
         return false;
+    }
     for (size_t at = 8; at + 8 <= file.size();) {
         const uint32_t length = be32(&file[at]);
         const bool imageData = std::memcmp(&file[at + 4], "IDAT", 4) == 0;
-        if (length > maxChunkBytes && !imageData)
+        if (length > maxChunkBytes && !imageData) {
+            refuseLoad("PNG: chunk other than image data longer than %u bytes", unsigned(maxChunkBytes));
             return false;
+        }
         if (std::memcmp(&file[at + 4], "IEND", 4) == 0)
             break;
         at += 12 + size_t(length);
@@ -50,14 +54,14 @@ void readFromMemory(png_structp png, png_bytep data, png_size_t length)
 {
     PngInput* in = static_cast<PngInput*>(png_get_io_ptr(png));
     if (length > in->file->size() - in->position)
-        png_error(png, "PNG file ends early");
+        png_error(png, "file ends early");
     std::memcpy(data, in->file->data() + in->position, length);
     in->position += length;
 }
 
-[[noreturn]] void logError(png_structp png, png_const_charp message)
+[[noreturn]] void refuseWithError(png_structp png, png_const_charp message)
 {
-    debugLog(message);
+    refuseLoadWithMessage("PNG", message);
     png_longjmp(png, 1);
 }
 
@@ -81,20 +85,24 @@ void readWhole(png_structp png, png_infop info, png_bytep row)
 bool readsCleanly(const std::vector<uint8_t>& file)
 {
     PngInput in{&file, 0};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, logError, ignoreWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, refuseWithError, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info)
+        refuseLoad("out of memory");
     // Set after setjmp, read after a jump back: they must live in memory.
     png_bytep volatile row = nullptr;
     volatile bool ok = false;
     if (info && setjmp(png_jmpbuf(png)) == 0) {
         png_set_read_fn(png, &in, readFromMemory);
         png_read_info(png, info);
-        if (pictureSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info))) {
+        if (checkPictureSize("PNG:", png_get_image_width(png, info), png_get_image_height(png, info))) {
             // A whole row, whatever transformation libpng applies, fits in 8 bytes a pixel.
             row = static_cast<png_bytep>(std::malloc(size_t(png_get_image_width(png, info)) * 8));
             if (row) {
                 readWhole(png, info, row);
                 ok = true;
+            } else {
+                refuseLoad("out of memory");
             }
         }
     }
@@ -107,12 +115,17 @@ bool readsCleanly(const std::vector<uint8_t>& file)
 
 BITMAP* loadPng(const char* path, RGB* palette)
 {
+    startLoad();
     try {
         std::vector<uint8_t> file;
         if (!readImageFile(path, file) || !chunkLengthsSane(file) || !readsCleanly(file))
             return nullptr;
-        return load_memory_png(file.data(), int(file.size()), palette);
+        BITMAP* picture = load_memory_png(file.data(), int(file.size()), palette);
+        if (!picture)
+            refuseLoad("PNG: decoder refused the file");
+        return picture;
     } catch (const std::bad_alloc&) {
+        refuseLoad("out of memory");
         return nullptr;
     }
 }

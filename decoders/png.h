@@ -10,5 +10,6 @@
 // loses its bitmap when libpng fails halfway, its bitmap creation wraps for
 // huge sizes, and libpng allocates and clears a chunk of any length it is
 // told). Returns a new bitmap owned by the caller, or null; fills palette as
-// loadpng does. libpng's messages of the first decoding go to the system log.
+// loadpng does. Starts a load (startLoad); a refusal names its check through
+// refuseLoad, libpng's message when libpng's decoding fails.
 BITMAP* loadPng(const char* path, RGB* palette);

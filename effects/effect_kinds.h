@@ -3,8 +3,7 @@
 #pragma once
 
 #include "effects/rotation.h"
-
-#include <cstdlib>
+#include "state/random.h"
 
 void dripEffect();            // 1: sixteen strips slide down by 1 or 2 rows
 void rayPushEffect();         // 2: forty rays from the centre push paint outward
@@ -15,8 +14,8 @@ void softenEffect();          // 6: a painted pixel takes the mean of its painte
 void whirlEffect();           // 7: painted pixels copied a small turn about the centre
 void driftEffect();           // 8: painted pixels copied by a slowly changing, wrapping shift
 
-// rand() % n: the effects' draws, made in the order written.
+// nextRandom() % n: the effects' draws, made in the order written.
 inline int drawBelow(int n)
 {
-    return rand() % n;
+    return nextRandom() % n;
 }

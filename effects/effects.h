@@ -42,7 +42,7 @@ extern float driftStepY;   // current shift along y per call
 void resetEffects();
 
 // Runs the effect effectNumber names once over `canvas`, in place, drawing
-// rand() in its fixed order; numbers outside 1..8 return at once. Reads
+// random numbers in their fixed order; numbers outside 1..8 return at once. Reads
 // frameCount (drift). Call with the engine started.
 void applyCanvasEffect();
 

@@ -2,6 +2,7 @@
 #include "effects/effect_kinds.h"
 #include "effects/effects.h"
 #include "state/canvas.h"
+#include "state/random.h"
 
 #include <allegro.h>
 
@@ -66,7 +67,7 @@ void dripEffect()
 void rayPushEffect()
 {
     for (int ray = 0; ray < 40; ray++) {
-        // rand() never reaches the bound; any value serves as a direction in radians.
+        // nextRandom() never reaches the bound; any value serves as a direction in radians.
         const float angle = static_cast<float>(drawBelow(6283185));
         const double c = std::cos(static_cast<double>(angle));
         const double s = std::sin(static_cast<double>(angle));

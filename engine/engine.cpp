@@ -12,6 +12,7 @@
 #include "shapes/shapes.h"
 #include "state/canvas.h"
 #include "state/pass.h"
+#include "state/random.h"
 #include "views/relief.h"
 #include "views/tables.h"
 #include "views/views.h"
@@ -23,12 +24,13 @@ int64_t fixedSeed = -1;
 
 namespace {
 
-void seedRandom()
+// The seed a fixed run asks for, else the calendar time in seconds.
+void seedTheRun()
 {
     if (fixedSeed >= 0)
-        srand(static_cast<unsigned>(fixedSeed));
+        seedRandom(static_cast<uint32_t>(fixedSeed));
     else
-        srand(static_cast<unsigned>(std::llabs(static_cast<long long>(time(nullptr)))));
+        seedRandom(static_cast<uint32_t>(std::llabs(static_cast<long long>(time(nullptr)))));
 }
 
 void destroyIfSet(BITMAP*& bmp)
@@ -82,7 +84,7 @@ void resetSubsystems()
 
 bool startEngine()
 {
-    seedRandom();
+    seedTheRun();
     if (!createBitmaps()) {
         stopEngine();
         return false;

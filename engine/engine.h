@@ -4,15 +4,16 @@
 
 #include <cstdint>
 
-// The seed startEngine gives srand; negative means the calendar time.
+// The seed startEngine gives the random numbers (seedRandom); negative means the calendar time.
 // Written by the render tool and tests before startEngine.
 extern int64_t fixedSeed;
 
-// Creates and fills the engine state: seeds rand(), creates the bitmaps, starts
-// the tick, registers the image loaders, draws the pattern bitmaps, sets every
-// subsystem's fields to their start values, builds palette 1, clears the
-// bitmaps and `screen`, clips `canvas`, builds the view and preset tables. The
-// options (state/options.h) are the caller's and stay as they are.
+// Creates and fills the engine state: seeds the random numbers, creates the
+// bitmaps, starts the tick, registers the image loaders, draws the pattern
+// bitmaps, sets every subsystem's fields to their start values, builds palette
+// 1, clears the bitmaps and `screen`, clips `canvas`, builds the view and
+// preset tables. The options (state/options.h) are the caller's and stay as
+// they are.
 // Call once per run, after install_allegro and with `screen` set (or null).
 // Returns false (having created nothing) when a bitmap cannot be created.
 bool startEngine();

@@ -12,10 +12,10 @@
 #include "state/canvas.h"
 #include "state/options.h"
 #include "state/pass.h"
+#include "state/random.h"
 #include "views/tables.h"
 #include "views/views.h"
 
-#include <cstdlib>
 #include <cstring>
 
 int32_t changePeriod;
@@ -42,7 +42,7 @@ bool countReaches(int32_t& count, int64_t threshold)
 // A 1-in-p event.
 bool oneIn(int32_t p)
 {
-    return rand() % p == 0;
+    return nextRandom() % p == 0;
 }
 
 // A constant pull of 0.15 toward the centre, never damped: the point swings about it.
@@ -67,27 +67,27 @@ void moveBrush()
 // About 2 in p passes: swap the shape styles, maybe jump the brush, new shape size.
 void brushEvent(int32_t p)
 {
-    if ((rand() % p) / 2 != 0)
+    if ((nextRandom() % p) / 2 != 0)
         return;
-    if (rand() % 2 == 0) {
+    if (nextRandom() % 2 == 0) {
         shapeStyleA = 1;
         shapeStyleB = 0;
     } else {
         shapeStyleA = 0;
         shapeStyleB = 1;
     }
-    if (rand() % 5 == 0) {
-        brushX = static_cast<float>(rand() % canvasWidth);
-        brushY = static_cast<float>(rand() % canvasHeight);
+    if (nextRandom() % 5 == 0) {
+        brushX = static_cast<float>(nextRandom() % canvasWidth);
+        brushY = static_cast<float>(nextRandom() % canvasHeight);
     }
-    shapeSize = 20 + rand() % 72;
+    shapeSize = 20 + nextRandom() % 72;
 }
 
 void shapeKindEvent(int32_t p)
 {
     if (!oneIn(p))
         return;
-    shapeKind = rand() % shapeKindCount;
+    shapeKind = nextRandom() % shapeKindCount;
     // Kinds 4, 6 and 10 are left out in favour of the discs.
     if (shapeKind == 4 || shapeKind == 6 || shapeKind == 10)
         shapeKind = shapeDiscs;
@@ -109,9 +109,9 @@ void paletteChange(int32_t p)
     copyCycleColours(fadeFromColours);
     paletteSnapshot.paletteNumber = paletteNumber;
     do
-        paletteNumber = 1 + rand() % builtInPaletteCount;
+        paletteNumber = 1 + nextRandom() % builtInPaletteCount;
     while (paletteNumber == paletteSnapshot.paletteNumber);
-    invertPalette = rand() % 2;
+    invertPalette = nextRandom() % 2;
     buildPalette();
     copyCycleColours(fadeToColours);
 }
@@ -121,7 +121,7 @@ void effectChange(int32_t p)
     if (!countReaches(effectChangeCount, 3 * int64_t{p}) || randEffect != 1)
         return;
     effectChangeCount = 0;
-    effectNumber = 1 + rand() % effectCount;
+    effectNumber = 1 + nextRandom() % effectCount;
     // The picture starts over from the chosen image.
     loadCanvasImage(imagePath, 0);
 }
@@ -131,8 +131,8 @@ void viewChange(int32_t p)
     if (!countReaches(viewChangeCount, 3 * int64_t{p}) || randView != 1)
         return;
     viewChangeCount = 0;
-    viewNumber = 1 + rand() % viewCount;
-    viewBackground = rand() % viewBackgroundCount;
+    viewNumber = 1 + nextRandom() % viewCount;
+    viewBackground = nextRandom() % viewBackgroundCount;
     buildViewTables(presetIndex != noPreset);
 }
 
@@ -140,19 +140,19 @@ void viewChange(int32_t p)
 void switchEvents(int32_t p)
 {
     if (oneIn(p))
-        shapeMirror = rand() % 3;
+        shapeMirror = nextRandom() % 3;
     if (oneIn(p))
-        shapeInner = rand() % 2;
+        shapeInner = nextRandom() % 2;
     if (oneIn(p)) {
-        shapeJitter = rand() % 2;
-        shapeOrbit = rand() % 2;
+        shapeJitter = nextRandom() % 2;
+        shapeOrbit = nextRandom() % 2;
     }
     if (oneIn(p)) {
-        patternNumber = 1 + rand() % 2;
+        patternNumber = 1 + nextRandom() % 2;
         selectDrawingMode(1);
     }
     if (oneIn(p))
-        shapeGrid = rand() % 4;
+        shapeGrid = nextRandom() % 4;
 }
 
 void runEffect()
@@ -189,7 +189,7 @@ void stepPresets()
         return;
     stepPreset();
     if (presetStepCount == 2)
-        applyPreset(rand() % presetCount);
+        applyPreset(nextRandom() % presetCount);
 }
 
 }  // namespace

@@ -46,12 +46,14 @@ void runLoop()
 
 int runFullScreen()
 {
-    if (!acquireRunLock())
+    std::string failure;
+    if (!acquireRunLock(failure)) {
+        std::fprintf(stderr, "marbleflow: %s\n", failure.c_str());
         return -1;
+    }
     install_allegro(SYSTEM_NONE, &errno, atexit);
     set_color_depth(32);
 
-    std::string failure;
     if (!openDisplay(canvasWidth, canvasHeight, failure)) {
         std::fprintf(stderr, "marbleflow: %s\n", failure.c_str());
         releaseRunLock();

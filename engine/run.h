@@ -14,8 +14,9 @@ extern int32_t startMouseX;
 extern int32_t startMouseY;
 
 // The screensaver proper (mode "s"). Returns the process exit code: 0 after a
-// normal run, -1 when another run holds the lock or no display could be opened
-// (with a one-line message on stderr). Call once, from the entry.
+// normal run; -1, with a one-line reason on stderr, when another run holds the
+// lock, no display or no usable visual could be had, or the engine bitmaps do
+// not fit in memory. Call once, from the entry.
 int runFullScreen();
 
 // The switch-out notice: clears `running`, so the run ends after the pass in

@@ -6,14 +6,14 @@
 #include "looks/image.h"
 #include "looks/presets.h"
 #include "state/options.h"
+#include "state/random.h"
 #include "views/views.h"
 
-#include <cstdlib>
 
 void beginPicture()
 {
     if (usePreset == 1)
-        beginPresetPicture(rand() % presetCount);
+        beginPresetPicture(nextRandom() % presetCount);
     else
         beginImagePicture();
 }
@@ -35,8 +35,8 @@ void beginImagePicture()
     effectRate = 1;
     loadCanvasImage(imagePath, 1);
     if (randEffect == 1)
-        effectNumber = 1 + rand() % effectCount;
+        effectNumber = 1 + nextRandom() % effectCount;
     if (randView == 1)
-        viewNumber = 1 + rand() % viewCount;
+        viewNumber = 1 + nextRandom() % viewCount;
     changePeriod = fastChange != 0 ? 220 : 350;
 }

@@ -1,6 +1,7 @@
 // The chosen picture laid into the canvas, as grey indices or as a view-effect image.
 #include "looks/image.h"
 
+#include "decoders/image_load.h"
 #include "effects/effects.h"
 #include "palettes/animation.h"
 #include "palettes/build.h"
@@ -29,15 +30,15 @@ void logLoad(const std::string& path, int32_t applyParameters)
 }
 
 // The file at its own colour depth, its palette written into the paint palette;
-// null when it does not load (or loads as an empty bitmap, which nothing can fit).
+// null when it does not load (or loads as an empty bitmap, which nothing can
+// fit), after logging the path and the reason: the user's only way to learn why
+// the picture stays blank.
 BITMAP* loadPicture(const std::string& path)
 {
     set_color_conversion(COLORCONV_NONE);
-    BITMAP* picture = load_bitmap(path.c_str(), paintPalette);
-    if (picture && (picture->w <= 0 || picture->h <= 0)) {
-        destroy_bitmap(picture);
-        picture = nullptr;
-    }
+    BITMAP* picture = loadImageFile(path.c_str(), paintPalette);
+    if (!picture)
+        debugLog((path + ": " + loadFailure()).c_str());
     return picture;
 }
 

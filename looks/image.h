@@ -11,10 +11,11 @@
 // imagePath. An empty path changes nothing more. Otherwise it replaces
 // `canvas` (destroying the old one) by the loaded picture fitted into 640 x 480
 // through viewBuffer, with the whole bitmap as its clip; a file that does not
-// load gives an empty 640 x 480 canvas and leaves the palette and every field
-// as they were. A view-effect image (path holding "_vieweffect", or an 8-bit
-// picture signed at pixel (0, 0)) keeps its indices and palette
-// (imagePaletteNumber) and, with applyParameters 1, sets the palette animation from palette
+// load logs "path: reason" (loadFailure) to the system log, gives an empty
+// 640 x 480 canvas and leaves the palette and every field as they were. A
+// view-effect image (path holding "_vieweffect", or an 8-bit picture signed at
+// pixel (0, 0)) keeps its indices and palette (imagePaletteNumber) and, with
+// applyParameters 1, sets the palette animation from palette
 // entries 132..137; any other picture becomes grey indices and, with
 // applyParameters 1, resets the look. Builds the palette after a successful
 // load, and ends with the engine's drawing mode selected.

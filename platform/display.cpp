@@ -3,6 +3,9 @@
 // drivers leave most of a modern desktop uncovered); the frame is scaled on the
 // server and the input taken from the window's events.
 #include "platform/platform.h"
+#include "platform/x11.h"
+
+#include "platform/focus.h"
 
 #include <allegro.h>
 
@@ -61,6 +64,7 @@ GFX_VTABLE screenVtable;
 GFX_VTABLE* memoryVtable = nullptr;
 
 bool hadFocus = false;
+bool holdingGrab = false;  // our keyboard grab succeeded
 bool keyWaiting = false;
 bool leftShift = false;
 bool rightShift = false;
@@ -119,60 +123,6 @@ bool withoutXError(Step step)
     step();
     XSync(display, False);
     return lastXError == 0 && !connectionLost.load();
-}
-
-int lowestBit(unsigned long mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        shift++;
-    }
-    return shift;
-}
-
-bool isByteMask(unsigned long mask)
-{
-    const int shift = lowestBit(mask);
-    return shift % 8 == 0 && shift <= 24 && mask == (0xfful << shift);
-}
-
-// A 24-bit true-colour visual whose pixels take 32 bits, channels on byte bounds.
-bool chooseVisual(std::string& failure)
-{
-    const int screenNumber = DefaultScreen(display);
-    XVisualInfo info;
-    if (!XMatchVisualInfo(display, screenNumber, 24, TrueColor, &info)) {
-        failure = "no 24-bit true-colour visual on the X display";
-        return false;
-    }
-    if (DefaultDepth(display, screenNumber) == 24 && DefaultVisual(display, screenNumber)->c_class == TrueColor)
-        info.visual = DefaultVisual(display, screenNumber);
-    int count = 0;
-    int bitsPerPixel = 0;
-    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
-        for (int i = 0; i < count; i++)
-            if (formats[i].depth == 24)
-                bitsPerPixel = formats[i].bits_per_pixel;
-        XFree(formats);
-    }
-    if (bitsPerPixel != 32 || !isByteMask(info.visual->red_mask) || !isByteMask(info.visual->green_mask) ||
-        !isByteMask(info.visual->blue_mask)) {
-        failure = "the X display has no 32-bit pixel layout";
-        return false;
-    }
-    visual = info.visual;
-    depth = 24;
-    return true;
-}
-
-void setChannelShifts()
-{
-    _rgb_r_shift_32 = lowestBit(visual->red_mask);
-    _rgb_g_shift_32 = lowestBit(visual->green_mask);
-    _rgb_b_shift_32 = lowestBit(visual->blue_mask);
-    // Alpha takes the byte the colour channels leave free.
-    _rgb_a_shift_32 = 48 - _rgb_r_shift_32 - _rgb_g_shift_32 - _rgb_b_shift_32;
 }
 
 std::vector<Rect> monitors(Window root)
@@ -246,11 +196,9 @@ bool createSharedImage()
 
 void createPlainImage()
 {
+    // XDestroyImage frees the pixels with the image.
     char* data = static_cast<char*>(std::calloc(size_t(frameWidth) * frameHeight, 4));
-    image = XCreateImage(display, visual, depth, ZPixmap, 0, data, frameWidth, frameHeight, 32, 0);
-    // Our pixels are in host order; Xlib swaps them for a server of the other order.
-    const uint16_t probe = 1;
-    image->byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
+    image = createImageOver(display, visual, data, frameWidth, frameHeight);
 }
 
 void destroyImage()
@@ -370,6 +318,16 @@ bool takeShift(KeySym sym, bool down)
     return true;
 }
 
+static_assert(NotifyNormal == int(FocusMode::normal) && NotifyGrab == int(FocusMode::grab) &&
+                  NotifyUngrab == int(FocusMode::ungrab) && NotifyWhileGrabbed == int(FocusMode::whileGrabbed),
+              "FocusMode follows the protocol's numbers");
+
+FocusChange focusChange(const XFocusChangeEvent& event)
+{
+    return {event.type == FocusOut, FocusMode(event.mode),
+            event.detail == NotifyInferior || event.detail == NotifyPointer};
+}
+
 // Takes one event in; returns whether it changed what the exit tests read.
 bool takeEvent(const XEvent& event)
 {
@@ -401,8 +359,7 @@ bool takeEvent(const XEvent& event)
             hadFocus = true;
         return false;
     case FocusOut:
-        if (event.xfocus.window == window && hadFocus && event.xfocus.mode != NotifyUngrab &&
-            event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer)
+        if (event.xfocus.window == window && losesTheScreen(focusChange(event.xfocus), hadFocus, holdingGrab))
             switchOut();
         return false;
     case UnmapNotify:
@@ -522,7 +479,7 @@ void createWindow()
 void takeInput(Window root)
 {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    grabWithPatience(
+    holdingGrab = grabWithPatience(
         [] { return XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime); });
     grabWithPatience([] {
         return XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
@@ -575,22 +532,21 @@ bool openDisplay(int width, int height, std::string& failure)
     connectionLost.store(false);
     switchedOut.store(false);
     hadFocus = false;
-    display = XOpenDisplay(nullptr);
-    if (!display) {
-        const char* name = std::getenv("DISPLAY");
-        failure = name && *name ? std::string("cannot open the X display \"") + name + "\""
-                                : std::string("no X display (DISPLAY is not set)");
+    holdingGrab = false;
+    display = openXDisplay(failure);
+    if (!display)
         return false;
-    }
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onIOError);
     XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);
-    if (!chooseVisual(failure)) {
+    visual = chooseFrameVisual(display, failure);
+    if (!visual) {
         XCloseDisplay(display);
         display = nullptr;
         return false;
     }
-    setChannelShifts();
+    depth = 24;
+    setChannelShifts(visual);
     createWindow();
     if (!createSharedImage())
         createPlainImage();
@@ -652,6 +608,7 @@ void closeDisplay()
     framePixmap = 0;
     placements.clear();
     window = 0;
+    holdingGrab = false;
     keyWaiting = false;
     mouse_b = 0;
 }

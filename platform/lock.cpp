@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -29,22 +31,34 @@ std::string lockPath()
 
 }  // namespace
 
-bool acquireRunLock()
+bool acquireRunLock(std::string& failure)
 {
-    if (lockFile >= 0)
-        return false;
-    // Read-only is enough for flock; no symlinks, so a shared temporary folder
-    // cannot point the lock elsewhere, and the file must be our own.
-    const int fd = open(lockPath().c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || info.st_uid != getuid() || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
+    if (lockFile >= 0) {
+        failure = "this process already holds the run lock";
         return false;
     }
-    lockFile = fd;
-    return true;
+    const std::string path = lockPath();
+    // Read-only is enough for flock; no symlinks, so a shared temporary folder
+    // cannot point the lock elsewhere, and the file must be our own.
+    const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        failure = "cannot open the lock file \"" + path + "\": " + std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    if (info.st_uid != getuid())
+        failure = "the lock file \"" + path + "\" belongs to another user";
+    else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        failure = errno == EWOULDBLOCK ? "another run holds the lock \"" + path + "\""
+                                       : "cannot lock \"" + path + "\": " + std::strerror(errno);
+    else {
+        lockFile = fd;
+        return true;
+    }
+    close(fd);
+    return false;
 }
 
 void releaseRunLock()

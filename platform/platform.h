@@ -1,6 +1,6 @@
 // The operating-system layer of the full-screen run, on X11: the single-instance
 // lock, the full-screen display with its input, the switch-out notice and the
-// tick timer. Everything here is called from the main thread unless it says
+// tick timer; and the preview pane's child window. Everything here is called from the main thread unless it says
 // otherwise; no other folder includes an OS or X11 header.
 #pragma once
 
@@ -14,10 +14,11 @@ constexpr int32_t timerClockHz = 1193181;
 
 // Takes the per-user run lock without waiting: flock on "Marbleflow
 // Screensaver.lock" in $XDG_RUNTIME_DIR, else "Marbleflow Screensaver-<uid>.lock"
-// in the temporary folder. Returns false, having changed nothing, when another
-// run holds it or the lock file cannot be opened as ours. The lock dies with the
-// process. Called by runFullScreen before anything else.
-bool acquireRunLock();
+// in the temporary folder. Returns false, having changed nothing, with a
+// one-line reason in `failure`, when another run holds it or the lock file
+// cannot be opened as ours. The lock dies with the process. Called by
+// runFullScreen before anything else.
+bool acquireRunLock(std::string& failure);
 
 // Lets go of the lock acquireRunLock took. Called by runFullScreen at teardown
 // and when the display cannot be opened.
@@ -39,9 +40,11 @@ void releaseRunLock();
 bool openDisplay(int frameWidth, int frameHeight, std::string& failure);
 
 // Installs the switch-out notice: `callback` is called once the window is
-// unmapped, loses the focus it had, or the X connection closes (noticed while
-// X events are taken in), or when SIGTERM or SIGINT arrive (called from the
-// signal handler, so it may only store to a lock-free atomic). A switch-out
+// unmapped, loses the keyboard (losesTheScreen in platform/focus.h: not when
+// the focus only moves while our grab holds, as under Xwayland), or the X
+// connection closes (noticed while X events are taken in), or when SIGTERM or
+// SIGINT arrive (called from the signal handler, so it may only store to a
+// lock-free atomic). A switch-out
 // before this call is reported at once. Called by runFullScreen after
 // openDisplay.
 void setSwitchOutCallback(void (*callback)());
@@ -61,3 +64,39 @@ void removeTickTimer();
 // Sleeps until `ticks` is non-zero, woken by the timer thread after each call
 // of its handler. Returns at once when no timer runs. The run loop's wait.
 void waitForTick(const std::atomic<int32_t>& ticks);
+
+// What waitForPreview saw.
+enum class PreviewEvent {
+    Repaint,  // the next period has begun: time to show the frame again
+    Resized,  // the parent changed size and the pane has followed it
+    Closed,   // the parent was destroyed (and the pane with it) or the X connection was lost
+};
+
+// Opens the display of $DISPLAY and puts the preview pane into the X window
+// `parent`: a child window at (0, 0) as large as the parent, black until the
+// first frame, taking no input, following the parent's size. Sets `width` and
+// `height` to its size and the 32-bit channel shifts (_rgb_r_shift_32 and its
+// siblings) to its pixel layout. Returns false with a one-line reason in
+// `failure`, having kept nothing open, when there is no X display, `parent` is
+// not a window, or no 32-bit pixel layout is to be had. Call once, before the
+// other preview verbs.
+bool openPreview(uint32_t parent, int& width, int& height, std::string& failure);
+
+// Hands the pane a new frame of `width` x `height` 32-bit pixels, rows `width`
+// pixels apart, kept on the X server for showPreviewFrame; `pixels` may be
+// freed afterwards. Call after openPreview, whenever the frame changes.
+void setPreviewFrame(const uint32_t* pixels, int width, int height);
+
+// Shows the frame last handed over at the pane's top left corner, when it is
+// new or the pane was uncovered since it was last shown; otherwise the pane
+// still shows it and nothing is sent. One request: the pixels are not sent again.
+void showPreviewFrame();
+
+// Waits for what happens next to the pane: the parent's new size (reported in
+// `width` and `height`), its end, or the start of the next period of
+// `periodMs` milliseconds, counted from openPreview without drift.
+PreviewEvent waitForPreview(int periodMs, int& width, int& height);
+
+// Destroys the pane if it still exists and closes the X connection. Safe after
+// a lost connection and when openPreview failed.
+void closePreview();

@@ -19,7 +19,7 @@ void paintSwirl(int x, int y, int size, int colour);
 // shapeStyleB) outside radius size / 4 and up inside.
 void paintRings(int x, int y, int size, int colour, float step);
 // Spline: a Bezier curve from (x, y) through three random control points
-// (six rand() draws) within size / 2, at least 4, of it.
+// (six draws) within size / 2, at least 4, of it.
 void paintSpline(int x, int y, int size, int colour);
 
 // Colour shift over the stamp whose bounding square has its top-left corner at

@@ -6,13 +6,13 @@
 #include "shapes/shapes.h"
 #include "state/canvas.h"
 #include "state/pass.h"
+#include "state/random.h"
 
 #include <allegro.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -221,8 +221,8 @@ void paintSpline(int x, int y, int size, int colour)
     drawRadial(x, y, h, 2 * h + 1, [&](BITMAP* target, int cx, int cy) {
         int points[8] = {cx, cy};
         for (int k = 2; k < 8; k += 2) {
-            points[k] = cx + 2 * (rand() % h) - h;
-            points[k + 1] = cy + 2 * (rand() % h) - h;
+            points[k] = cx + 2 * (nextRandom() % h) - h;
+            points[k + 1] = cy + 2 * (nextRandom() % h) - h;
         }
         spline(target, points, colour);
     });

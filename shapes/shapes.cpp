@@ -2,9 +2,9 @@
 #include "shapes/shapes.h"
 
 #include "shapes/kinds.h"
+#include "state/random.h"
 
 #include <cmath>
-#include <cstdlib>
 
 int32_t shapeKind;
 int32_t shapeSize;
@@ -81,13 +81,13 @@ void paintShape(int x, int y, int size)
 
     if (shapeJitter == 1) {
         // Five draws, in this order.
-        const int dx1 = rand() % size;
-        const int dx2 = rand() % size;
+        const int dx1 = nextRandom() % size;
+        const int dx2 = nextRandom() % size;
         x += dx1 - dx2;
-        const int dy1 = rand() % size;
-        const int dy2 = rand() % size;
+        const int dy1 = nextRandom() % size;
+        const int dy2 = nextRandom() % size;
         y += dy1 - dy2;
-        size = rand() % size + 1;
+        size = nextRandom() % size + 1;
     }
 
     if (shapeOrbit == 1) {

@@ -2,6 +2,8 @@
 #include "shell/entry.h"
 
 #include "engine/run.h"
+#include "shell/dialog.h"
+#include "shell/preview.h"
 #include "shell/settings.h"
 #include "state/options.h"
 
@@ -55,12 +57,20 @@ int runEntry(const std::string& line)
     loadSettings();
     // The run reads the stored choices again at every image reload.
     optionsReloadHook = loadSettings;
+    // X has no active window of the calling thread: without a parent on the
+    // command line the dialog and the message stand alone.
+    const uint32_t parent = command.hasParent ? command.parentWindow : 0;
     switch (command.mode) {
+    case 'a':
+        return runPasswordMessage(parent);
+    case 'c':
+        loadSettings();
+        return runConfigDialog(parent);
+    case 'p':
+        return runPreview(parent);
     case 's':
         return runFullScreen();
     default:
-        // The password, configuration and preview modes are not here yet; they
-        // end like an unknown mode.
         return 0;
     }
 }

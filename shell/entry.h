@@ -20,6 +20,8 @@ struct CommandLine {
 // number or one past 32 bits gives 0). Pure.
 CommandLine parseCommandLine(const std::string& line);
 
-// The program: parses the command line, loads the settings and runs the mode.
-// Returns the process exit code: the full-screen run's result for "s", else 0.
+// The program: parses the command line, loads the settings and runs the mode:
+// "a" the password message, "c" the configuration dialog (after loading the
+// settings once more), "p" the preview, "s" the full-screen run; anything else
+// ends at once. Returns the process exit code: the mode's result, else 0.
 int runEntry(const std::string& line);

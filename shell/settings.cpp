@@ -78,10 +78,14 @@ void loadSettings()
     g_key_file_free(file);
 }
 
-bool saveSettings()
+bool saveSettings(std::string* reason)
 {
-    if (g_mkdir_with_parents(settingsFolder().c_str(), 0700) != 0)
+    const std::string folder = settingsFolder();
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
+        if (reason)
+            *reason = "cannot make the folder " + folder + ": " + g_strerror(errno);
         return false;
+    }
 
     // Keep whatever else the file holds (comments, other groups).
     GKeyFile* file = g_key_file_new();
@@ -90,7 +94,13 @@ bool saveSettings()
     for (const Option& option : options)
         g_key_file_set_integer(file, groupName, option.name, *option.field);
     // Writes a temporary file and renames it over the old one.
-    const gboolean saved = g_key_file_save_to_file(file, settingsFilePath().c_str(), nullptr);
+    GError* error = nullptr;
+    const gboolean saved = g_key_file_save_to_file(file, settingsFilePath().c_str(), &error);
+    if (error) {
+        if (reason)
+            *reason = error->message;
+        g_error_free(error);
+    }
     g_key_file_free(file);
     return saved;
 }

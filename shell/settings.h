@@ -12,8 +12,9 @@
 void loadSettings();
 
 // Stores all seven values, replacing the file atomically: a save that cannot
-// complete leaves the previous file as it was. Returns whether it was stored.
-bool saveSettings();
+// complete leaves the previous file as it was. Returns whether it was stored;
+// when it was not and `reason` is given, sets it to a one-line reason.
+bool saveSettings(std::string* reason = nullptr);
 
 // Where the settings live, from $XDG_CONFIG_HOME or ~/.config.
 std::string settingsFilePath();

@@ -1,6 +1,7 @@
 // The render tool: the paint engine run as the screensaver runs it, headless.
 // It runs on memory bitmaps, with no display, timer or waiting, and writes what
 // the screensaver would show.
+#include "decoders/image_load.h"
 #include "decoders/loaders.h"
 #include "engine/engine.h"
 #include "engine/pass.h"
@@ -48,7 +49,8 @@ const char* const usage =
     "  --bench           median and 99th percentile of a whole pass and of presentFrame\n"
     "                    alone (and of paintShape over the stamps)\n"
     "  --decode IN       instead of running: load the image IN through the image\n"
-    "                    loaders at 32 bits per pixel and write it with --png\n"
+    "                    loaders at 32 bits per pixel and write it with --png;\n"
+    "                    a refused file gives its reason on standard error\n"
     "  --help            this text\n";
 
 enum ExitStatus { exitOk = 0, exitFailure = 1, exitBadArguments = 2 };
@@ -312,18 +314,18 @@ bool readable(const std::string& path)
     return true;
 }
 
-// Reads an image as load_bitmap does for the image start, converted to 32 bits
-// per pixel, and writes it as PNG; nothing of the engine runs.
+// Reads an image as the image start does, converted to 32 bits per pixel, and
+// writes it as PNG; nothing of the engine runs. A refused file gives its reason.
 int decodeImage(const std::string& path, const std::string& png)
 {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     set_color_depth(32);
     registerImageLoaders();
     set_color_conversion(COLORCONV_TOTAL);
-    PALETTE palette;
-    BITMAP* picture = load_bitmap(path.c_str(), palette);
+    PALETTE palette = {};  // black where a file brings fewer colours than its pixels use
+    BITMAP* picture = loadImageFile(path.c_str(), palette);
     if (!picture) {
-        std::fprintf(stderr, "marbleflow-render: cannot read %s\n", path.c_str());
+        std::fprintf(stderr, "marbleflow-render: cannot read %s: %s\n", path.c_str(), loadFailure());
         return exitFailure;
     }
     try {

@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Installs what Marbleflow needs to build, run and test (Debian 12, as root or
-# through sudo), then builds it into build/. Sourced by the other scripts.
+# Installs what Marbleflow needs to build and run (Debian 12, as root or
+# through sudo), then builds it into build/. Sourced by the other scripts; with
+# MARBLEFLOW_TEST_PACKAGES=1 (run-tests.sh) it also installs what only the
+# tests need and builds the tests.
 set -euo pipefail
 
 MARBLEFLOW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# The build, and the X tools run-screensaver.sh runs its no-display demo with.
 PACKAGES=(
     build-essential cmake pkg-config
     liballegro4-dev libloadpng4-dev libpng-dev libjpeg62-turbo-dev libglib2.0-dev nlohmann-json3-dev
-    libx11-dev libxext-dev libxrender-dev libxrandr-dev
-    libgtest-dev
-    xvfb xauth xdotool x11-utils imagemagick gifsicle libjpeg-turbo-progs
+    libx11-dev libxext-dev libxrender-dev libxrandr-dev libgtk-3-dev
+    xvfb xauth x11-utils imagemagick
 )
+# Only for the tests: GoogleTest, xdotool to drive the display tests (and the
+# developer scripts in tools/ that make screenshots), the encoders the image
+# tests make files with, and a headless Wayland desktop for the tests labelled
+# "wayland" (x11-utils above also gives the display tests xmessage, xwininfo
+# and xprop). The screensaver itself never needs them.
+TEST_PACKAGES=(libgtest-dev xdotool gifsicle libjpeg-turbo-progs sway xwayland swayidle wayvnc grim)
+WITH_TESTS="${MARBLEFLOW_TEST_PACKAGES:-0}"
 # Only for the image loaders' fuzz build (see README), not installed here: clang libclang-rt-14-dev
 
 install_missing_packages() {
+    local wanted=("${PACKAGES[@]}")
+    [ "$WITH_TESTS" = 1 ] && wanted+=("${TEST_PACKAGES[@]}")
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -28,8 +39,10 @@ install_missing_packages() {
 
 # MARBLEFLOW_WERROR=ON in the environment makes every warning an error (CI does this).
 build_marbleflow() {
+    local testing=OFF
+    [ "$WITH_TESTS" = 1 ] && testing=ON
     cmake -S "$MARBLEFLOW_ROOT" -B "$MARBLEFLOW_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        ${MARBLEFLOW_WERROR:+-DMARBLEFLOW_WERROR="$MARBLEFLOW_WERROR"} >/dev/null
+        -DBUILD_TESTING="$testing" ${MARBLEFLOW_WERROR:+-DMARBLEFLOW_WERROR="$MARBLEFLOW_WERROR"} >/dev/null
     cmake --build "$MARBLEFLOW_ROOT/build" -j"$(nproc)"
 }
 

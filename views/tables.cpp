@@ -2,8 +2,8 @@
 #include "views/tables.h"
 
 #include "state/canvas.h"
+#include "state/random.h"
 
-#include <cstdlib>
 
 int32_t streakTable[400];
 int32_t depthTable[256];
@@ -29,8 +29,8 @@ void fillStreakTable()
 // A magnitude of 4..15 with a random sign: two draws.
 float randomWobble()
 {
-    const int magnitude = rand() % 12 + 4;
-    return static_cast<float>(rand() % 2 == 0 ? -magnitude : magnitude);
+    const int magnitude = nextRandom() % 12 + 4;
+    return static_cast<float>(nextRandom() % 2 == 0 ? -magnitude : magnitude);
 }
 
 }  // namespace
@@ -52,13 +52,13 @@ void buildViewTables(bool presetRunning)
         depthTable[c] = 4 * c - 256;
 
     reliefCylinder = 0;
-    reliefProjection = rand() % 2;
+    reliefProjection = nextRandom() % 2;
     if (!presetRunning && reliefProjection == projectionCosineSine)
         reliefScale = reliefScaleDouble;
 
     for (ViewBlob& blob : blobs) {
-        blob.x = (rand() % canvasWidth + 56) * 256;
-        blob.y = (rand() % canvasHeight + 56) * 256;
+        blob.x = (nextRandom() % canvasWidth + 56) * 256;
+        blob.y = (nextRandom() % canvasHeight + 56) * 256;
     }
 
     wobbleX = randomWobble();

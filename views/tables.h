@@ -59,5 +59,5 @@ void resetViewTables();
 // Fills streakTable and depthTable, sets reliefCylinder 0, draws
 // reliefProjection (doubling reliefScale for projection 1 unless a preset is
 // running), then draws the 64 blob positions and the two wobble offsets, in
-// that order of rand() draws. Called at start-up and with every view change.
+// that order of draws. Called at start-up and with every view change.
 void buildViewTables(bool presetRunning);

@@ -1,5 +1,6 @@
 #include "decoders/bmp.h"
 #include "decoders/image_file.h"
+#include "decoders/image_load.h"
 #include "decoders/loaders.h"
 #include "tests/decoders/image_files.h"
 
@@ -126,33 +127,46 @@ TEST_F(BmpTest, RunLengthStreams)
     }
 }
 
+// Each header check refuses with its own reason.
 TEST_F(BmpTest, HostileHeadersFail)
 {
     const std::vector<Rgb> grey = colourTable(256);
     const std::string pixels(64, '\x01');
+    // Masks the library does not take, where a classic header keeps its colour table.
+    const std::vector<Rgb> oddMasks = {{0, 0, 0x0F}, {0, 0, 0xF0}, {0, 0x0F, 0}};
     const struct {
         const char* name;
         std::string bytes;
+        const char* reason;
     } cases[] = {
-        {"top-down", bmpFile(124, 4, -4, 8, 0, grey, pixels)},
-        {"negative width", bmpFile(40, -4, 4, 8, 0, grey, pixels)},
-        {"zero height", bmpFile(108, 4, 0, 24, 0, {}, pixels)},
-        {"huge", bmpFile(40, 40000, 40000, 24, 0, {}, pixels)},
-        {"huge product", bmpFile(124, 65536, 65536, 32, 0, {}, pixels)},
-        {"huge OS/2", bmpFile(12, 65535, 65535, 24, 0, {}, pixels)},
-        {"pixels beyond the end", bmpFile(40, 4, 4, 8, 0, grey, pixels, 0x40000076)},
-        {"pixels beyond the end, OS/2", bmpFile(12, 4, 4, 8, 0, grey, pixels, 0x7FFFFFFF)},
-        {"bit fields at 8 bits", bmpFile(108, 4, 4, 8, 3, grey, pixels)},
-        {"embedded JPEG", bmpFile(124, 4, 4, 24, 4, {}, pixels)},
-        {"two bits", bmpFile(124, 4, 4, 2, 0, {}, pixels)},
-        {"run length at 24 bits", bmpFile(124, 4, 4, 24, 1, {}, pixels)},
-        {"info header of 64 bytes", bmpFile(64, 4, 4, 24, 0, {}, pixels)},
-        {"no signature", "XY" + bmpFile(40, 4, 4, 24, 0, {}, pixels).substr(2)},
-        {"header cut short", bmpFile(124, 4, 4, 24, 0, {}, pixels).substr(0, 60)},
+        {"top-down", bmpFile(124, 4, -4, 8, 0, grey, pixels), "BMP: top-down rows not supported"},
+        {"negative width", bmpFile(40, -4, 4, 8, 0, grey, pixels), "BMP: width or height below 1"},
+        {"zero height", bmpFile(108, 4, 0, 24, 0, {}, pixels), "BMP: width or height below 1"},
+        {"huge", bmpFile(40, 40000, 40000, 24, 0, {}, pixels), "BMP: width x height too large"},
+        {"huge product", bmpFile(124, 65536, 65536, 32, 0, {}, pixels), "BMP: width x height too large"},
+        {"huge OS/2", bmpFile(12, 65535, 65535, 24, 0, {}, pixels), "BMP: width x height too large"},
+        {"pixels beyond the end", bmpFile(40, 4, 4, 8, 0, grey, pixels, 0x40000076),
+         "BMP: pixels start beyond the end of the file"},
+        {"pixels beyond the end, OS/2", bmpFile(12, 4, 4, 8, 0, grey, pixels, 0x7FFFFFFF),
+         "BMP: pixels start beyond the end of the file"},
+        {"pixels inside the headers", bmpFile(124, 4, 4, 24, 0, {}, pixels, 100), "BMP: pixels start inside the headers"},
+        {"bit fields at 8 bits", bmpFile(108, 4, 4, 8, 3, grey, pixels),
+         "BMP: bit fields need 16 or 32 bits per pixel, not 8"},
+        {"bit-field masks", bmpFile(40, 4, 4, 16, 3, oddMasks, pixels), "BMP: bit-field masks not supported"},
+        {"embedded JPEG", bmpFile(124, 4, 4, 24, 4, {}, pixels), "BMP: compression 4 not supported"},
+        {"embedded PNG, classic header", bmpFile(40, 4, 4, 24, 5, {}, pixels), "BMP: compression 5 not supported"},
+        {"two bits", bmpFile(124, 4, 4, 2, 0, {}, pixels), "BMP: 2 bits per pixel not supported"},
+        {"run length at 24 bits", bmpFile(124, 4, 4, 24, 1, {}, pixels), "BMP: RLE8 needs 8 bits per pixel, not 24"},
+        {"four-bit run length at 8 bits", bmpFile(40, 4, 4, 8, 2, grey, pixels),
+         "BMP: RLE4 needs 4 bits per pixel, not 8"},
+        {"info header of 64 bytes", bmpFile(64, 4, 4, 24, 0, {}, pixels), "BMP: info header of 64 bytes not supported"},
+        {"no signature", "XY" + bmpFile(40, 4, 4, 24, 0, {}, pixels).substr(2), "BMP: not a BMP file"},
+        {"header cut short", bmpFile(124, 4, 4, 24, 0, {}, pixels).substr(0, 60),
+         "BMP: file ends inside the info header"},
     };
     for (const auto& c : cases) {
         writeBytes(dir.file("hostile.bmp"), c.bytes);
-        EXPECT_EQ(loadAsIs(dir.file("hostile.bmp")), nullptr) << c.name;
+        EXPECT_EQ(refusal(dir.file("hostile.bmp")), c.reason) << c.name;
     }
 
     // A short classic file and a short rewritten one load the same picture.

@@ -1,5 +1,6 @@
 #include "decoders/gif.h"
 #include "decoders/image_file.h"
+#include "decoders/image_load.h"
 #include "decoders/loaders.h"
 #include "tests/decoders/image_files.h"
 
@@ -190,7 +191,7 @@ TEST_F(GifTest, GraphicControlBlockOfSizeFiveFails)
     bytes[control + 2] = 5;
     const std::string bad = dir.file("control5.gif");
     writeBytes(bad, bytes);
-    EXPECT_EQ(loadAsIs(bad), nullptr);
+    EXPECT_EQ(refusal(bad), "GIF: graphic control block of 5 bytes, not 4");
 }
 
 TEST_F(GifTest, FullTableWithoutClearCodeKeepsDecoding)
@@ -238,7 +239,7 @@ TEST_F(GifTest, MinimumCodeSizeAboveElevenFails)
     for (int size : {12, 13, 255}) {
         bytes[data] = char(size);
         writeBytes(dir.file("twelve.gif"), bytes);
-        EXPECT_EQ(loadAsIs(dir.file("twelve.gif")), nullptr) << size;
+        EXPECT_EQ(refusal(dir.file("twelve.gif")), "GIF: LZW minimum code size " + std::to_string(size) + ", above 11");
     }
 }
 
@@ -257,10 +258,32 @@ TEST_F(GifTest, EndOfFileBeforeTheTrailer)
     // In the signature, the screen descriptor, the table, before the only image
     // (no image read), in its descriptor, in its data.
     const size_t image = full.find(',');
-    for (size_t cut : {size_t(3), size_t(11), size_t(20), image, image + 5, image + 12}) {
-        writeBytes(dir.file("cut.gif"), full.substr(0, cut));
-        EXPECT_EQ(loadAsIs(dir.file("cut.gif")), nullptr) << "cut at " << cut << " of " << full.size();
+    const struct {
+        size_t cut;
+        const char* reason;
+    } cuts[] = {{3, "GIF: not a GIF file"},
+                {11, "GIF: file ends inside the screen descriptor"},
+                {20, "GIF: file ends inside the global colour table"},
+                {image, "GIF: no image before the end of the file"},
+                {image + 5, "GIF: file ends inside an image descriptor"},
+                {image + 12, "GIF: file ends inside image data"}};
+    for (const auto& c : cuts) {
+        writeBytes(dir.file("cut.gif"), full.substr(0, c.cut));
+        EXPECT_EQ(refusal(dir.file("cut.gif")), c.reason) << "cut at " << c.cut << " of " << full.size();
     }
+
+    // In an extension (a comment) and in a local colour table.
+    const std::string comment("\x21\xFE\x05hello\x00", 9);
+    GifImage local = solidImage(2, 1, 1);
+    local.localTable = colourTable(4);
+    const std::string withComment = gifFile(2, 1, {}, {local}, comment);
+    const size_t commentAt = withComment.find(comment);
+    writeBytes(dir.file("comment.gif"), withComment.substr(0, commentAt + 5));
+    EXPECT_EQ(refusal(dir.file("comment.gif")), "GIF: file ends inside an extension");
+    writeBytes(dir.file("local.gif"), withComment.substr(0, commentAt + comment.size() + 10 + 6));
+    EXPECT_EQ(refusal(dir.file("local.gif")), "GIF: file ends inside a local colour table");
+    writeBytes(dir.file("whole.gif"), withComment);
+    EXPECT_EQ(refusal(dir.file("whole.gif")), "");
 }
 
 // An end code before the last pixel: the rest is colour 0, or transparent when
@@ -292,17 +315,18 @@ TEST_F(GifTest, HostileSizesAndCodesFailOrStayInBounds)
     struct Case {
         const char* name;
         int screenWidth, screenHeight, width, height;
-    } refused[] = {{"huge screen", 65535, 65535, 4, 4},
-                   {"huge image", 4, 4, 65535, 65535},
-                   {"empty screen", 0, 0, 4, 4},
-                   {"empty image", 4, 4, 0, 3},
-                   {"wide beyond the limit", 65535, 1024, 4, 4}};
+        const char* reason;
+    } refused[] = {{"huge screen", 65535, 65535, 4, 4, "GIF: screen width x height too large"},
+                   {"huge image", 4, 4, 65535, 65535, "GIF: image width x height too large"},
+                   {"empty screen", 0, 0, 4, 4, "GIF: screen width or height below 1"},
+                   {"empty image", 4, 4, 0, 3, "GIF: image width or height below 1"},
+                   {"wide beyond the limit", 65535, 1024, 4, 4, "GIF: screen width x height too large"}};
     for (const Case& c : refused) {
         GifImage sized = image;
         sized.width = c.width;
         sized.height = c.height;
         writeBytes(dir.file("sized.gif"), gifFile(c.screenWidth, c.screenHeight, table, {sized}));
-        EXPECT_EQ(loadAsIs(dir.file("sized.gif")), nullptr) << c.name;
+        EXPECT_EQ(refusal(dir.file("sized.gif")), c.reason) << c.name;
     }
 
     // An image reaching beyond the screen is drawn clipped to it.
@@ -320,6 +344,11 @@ TEST_F(GifTest, HostileSizesAndCodesFailOrStayInBounds)
     bytes.replace(data, std::string::npos, std::string("\x02\x02\xCC\x0B\0;", 6));
     writeBytes(dir.file("codes.gif"), bytes);
     expectLoads(dir.file("codes.gif"), 4, 4, [&](int x, int y) { return y == 0 && x < 3 ? table[1] : table[0]; });
+
+    // The same codes with the data's sub-blocks ending before the end code.
+    bytes.replace(data, std::string::npos, std::string("\x02\x01\xCC\0;", 5));
+    writeBytes(dir.file("noend.gif"), bytes);
+    EXPECT_EQ(refusal(dir.file("noend.gif")), "GIF: image data ends before its end code");
 }
 
 TEST_F(GifTest, TooManyImagesFail)
@@ -332,7 +361,7 @@ TEST_F(GifTest, TooManyImagesFail)
     if (loaded)
         destroy_bitmap(loaded);
     writeBytes(dir.file("toomany.gif"), gifFile(1, 1, table, std::vector<GifImage>(gifMaxImages + 1, dot)));
-    EXPECT_EQ(loadAsIs(dir.file("toomany.gif")), nullptr);
+    EXPECT_EQ(refusal(dir.file("toomany.gif")), "GIF: more than 8192 images");
 }
 
 // Drawing at an offset on a larger 8-bit target touches only the logical screen's rectangle.

@@ -1,4 +1,7 @@
+// Test pictures for the decoders: raw pictures, a GIF and a BMP writer, loading helpers.
 #include "tests/decoders/image_files.h"
+
+#include "decoders/image_load.h"
 
 #include <algorithm>
 #include <fstream>
@@ -253,7 +256,17 @@ BITMAP* loadAsIs(const std::string& path, RGB* palette)
 {
     set_color_conversion(COLORCONV_NONE);
     PALETTE scratch;
-    return load_bitmap(path.c_str(), palette ? palette : scratch);
+    return loadImageFile(path.c_str(), palette ? palette : scratch);
+}
+
+std::string refusal(const std::string& path)
+{
+    BITMAP* bmp = loadAsIs(path);
+    const std::string reason = loadFailure();
+    if (!bmp)
+        return reason.empty() ? "(refused without a reason)" : reason;
+    destroy_bitmap(bmp);
+    return reason.empty() ? "" : "(loaded, yet with the reason " + reason + ")";
 }
 
 Rgb colourAt(BITMAP* bmp, int x, int y)

@@ -61,8 +61,13 @@ std::string bmpFile(int headerSize, int width, int height, int bitCount, uint32_
 // A table of n distinct colours.
 std::vector<Rgb> colourTable(int n);
 
-// load_bitmap as the image start calls it: no colour conversion.
+// loadImageFile as the image start calls it: no colour conversion.
 BITMAP* loadAsIs(const std::string& path, RGB* palette = nullptr);
+
+// Loads path as loadAsIs does and gives why it was refused (loadFailure), or ""
+// when it loaded (the bitmap is freed); a refusal without a reason, or a load
+// that leaves one, says so in brackets.
+std::string refusal(const std::string& path);
 
 // The colour of a pixel of a 24- or 32-bit bitmap.
 Rgb colourAt(BITMAP* bmp, int x, int y);

@@ -1,5 +1,6 @@
 #include "decoders/jpeg.h"
 #include "decoders/image_file.h"
+#include "decoders/image_load.h"
 #include "decoders/loaders.h"
 #include "tests/decoders/image_files.h"
 
@@ -89,7 +90,7 @@ TEST_F(JpegTest, CmykIsRefused)
     const size_t frame = frameHeader(bytes);
     ASSERT_NE(frame, std::string::npos);
     ASSERT_EQ(bytes[frame + 9], 4) << "not a four-component file";
-    EXPECT_EQ(loadAsIs(path), nullptr);
+    EXPECT_EQ(refusal(path), "JPEG: 4 colour components not supported");
 }
 
 TEST_F(JpegTest, PaletteIsLeftAlone)
@@ -116,7 +117,7 @@ TEST_F(JpegTest, OnlyTheJpgExtensionReachesTheLoader)
 }
 
 // A fatal libjpeg error, or the file ending early (even just before its end
-// marker), is a plain load failure.
+// marker), is a plain load failure with libjpeg's message as its reason.
 TEST_F(JpegTest, TruncatedAndCorruptFilesFail)
 {
     for (const char* options : {"-baseline", "-progressive"}) {
@@ -125,26 +126,44 @@ TEST_F(JpegTest, TruncatedAndCorruptFilesFail)
         const size_t frame = frameHeader(full);
         ASSERT_NE(frame, std::string::npos);
 
-        for (size_t cut : {size_t(0), size_t(2), size_t(20), frame + 4, full.size() / 2, full.size() - 2})
-            EXPECT_EQ(loadBytes(full.substr(0, cut), "cut.jpg"), nullptr) << "cut at " << cut;
+        const std::string early = "JPEG: premature end of JPEG file";
+        const struct {
+            size_t cut;
+            std::string reason;
+        } cuts[] = {{0, "empty file"}, {2, early},       {20, early},
+                    {frame + 4, early}, {full.size() / 2, early}, {full.size() - 2, early}};
+        for (const auto& c : cuts) {
+            EXPECT_EQ(loadBytes(full.substr(0, c.cut), "cut.jpg"), nullptr) << "cut at " << c.cut;
+            EXPECT_EQ(loadFailure(), c.reason) << "cut at " << c.cut;
+        }
 
         std::string notJpeg = full;
         notJpeg[1] = 'X';
-        EXPECT_EQ(loadBytes(notJpeg, "notjpeg.jpg"), nullptr);
         std::string badPrecision = full;
         badPrecision[frame + 4] = 3;
-        EXPECT_EQ(loadBytes(badPrecision, "precision.jpg"), nullptr);
         std::string noComponents = full;
         noComponents[frame + 9] = 0;
-        EXPECT_EQ(loadBytes(noComponents, "components.jpg"), nullptr);
         std::string huge = full;
         huge.replace(frame + 5, 4, "\xFF\xFF\xFF\xFF");
-        EXPECT_EQ(loadBytes(huge, "huge.jpg"), nullptr);
+        const struct {
+            const char* name;
+            const std::string& bytes;
+            const char* reason;
+        } corrupt[] = {
+            {"notjpeg.jpg", notJpeg, "JPEG: not a JPEG file: starts with 0xff 0x58"},
+            {"precision.jpg", badPrecision, "JPEG: unsupported JPEG data precision 3"},
+            {"components.jpg", noComponents, "JPEG: empty JPEG image (DNL not supported)"},
+            {"huge.jpg", huge, "JPEG: maximum supported image dimension is 65500 pixels"},
+        };
+        for (const auto& c : corrupt) {
+            EXPECT_EQ(loadBytes(c.bytes, c.name), nullptr) << c.name;
+            EXPECT_STREQ(loadFailure(), c.reason) << c.name;
+        }
     }
 }
 
-// libjpeg's messages go to the system log: the terminal sees only the caller's
-// own line, and a merely damaged file (libjpeg warns and decodes) nothing.
+// libjpeg's messages stay off the terminal: it sees only the caller's own line
+// with the reason, and a merely damaged file (libjpeg warns and decodes) nothing.
 TEST_F(JpegTest, MessagesStayOffTheTerminal)
 {
     const std::string full = readFile(cjpeg("", "whole.jpg"));
@@ -158,7 +177,8 @@ TEST_F(JpegTest, MessagesStayOffTheTerminal)
                           "' 2> '" + dir.file("stderr") + "'");
     };
     EXPECT_EQ(decode("cut.jpg"), 1);
-    EXPECT_EQ(readFile(dir.file("stderr")), "marbleflow-render: cannot read " + dir.file("cut.jpg") + "\n");
+    EXPECT_EQ(readFile(dir.file("stderr")),
+              "marbleflow-render: cannot read " + dir.file("cut.jpg") + ": JPEG: premature end of JPEG file\n");
     decode("damaged.jpg");
     EXPECT_EQ(readFile(dir.file("stderr")), "");
 }

@@ -1,8 +1,11 @@
 #include "decoders/image_file.h"
+#include "decoders/image_load.h"
+#include "decoders/jpeg.h"
 #include "decoders/loaders.h"
 #include "tests/decoders/image_files.h"
 
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -47,41 +50,136 @@ TEST_F(LoadersTest, EveryFormatLoadsThroughLoadBitmap)
     }
 }
 
-// What a user might pick by mistake: a clean null, no crash, no wait.
+// What a user might pick by mistake: a clean refusal naming the check that
+// fired, no crash, no wait.
 TEST_F(LoadersTest, HostileFilesFailCleanly)
 {
     const std::vector<std::string> formats = encodeEveryFormat();
+    // Each format's file cut to 1, 7 and 13 bytes.
+    const std::map<std::string, std::vector<std::string>> cutReasons = {
+        {"gif", {"GIF: not a GIF file", "GIF: file ends inside the screen descriptor",
+                 "GIF: file ends inside the global colour table"}},
+        {"png", {"PNG: not a PNG file", "PNG: not a PNG file", "PNG: file ends early"}},
+        {"jpg", {"JPEG: premature end of JPEG file", "JPEG: premature end of JPEG file",
+                 "JPEG: premature end of JPEG file"}},
+        {"bmp", {"BMP: file shorter than 18 bytes", "BMP: file shorter than 18 bytes",
+                 "BMP: file shorter than 18 bytes"}},
+        {"pcx", {"PCX: file ends inside the header", "PCX: file ends inside the header",
+                 "PCX: file ends inside the header"}},
+    };
+    // What each loader says of another format's bytes (the PCX header has no signature).
+    const std::map<std::string, std::string> notThisFormat = {{"gif", "GIF: not a GIF file"},
+                                                              {"png", "PNG: not a PNG file"},
+                                                              {"jpg", "JPEG: not a JPEG file: starts with 0x"},
+                                                              {"bmp", "BMP: not a BMP file"}};
     for (const std::string& ext : formats) {
+        SCOPED_TRACE(ext);
         const std::string bytes = readFile(dir.file("picture." + ext));
-        for (size_t cut : {size_t(0), size_t(1), size_t(7), size_t(13)}) {
-            writeBytes(dir.file("cut." + ext), bytes.substr(0, cut));
-            EXPECT_EQ(loadAsIs(dir.file("cut." + ext)), nullptr) << ext << " cut at " << cut;
+        const std::string cut = dir.file("cut." + ext);
+        writeBytes(cut, "");
+        EXPECT_EQ(refusal(cut), "empty file");
+        const size_t cuts[] = {1, 7, 13};
+        for (size_t i = 0; i < 3; i++) {
+            writeBytes(cut, bytes.substr(0, cuts[i]));
+            EXPECT_EQ(refusal(cut), cutReasons.at(ext)[i]) << "cut at " << cuts[i];
         }
-        for (size_t cut : {bytes.size() / 2, bytes.size() - 1}) {
-            writeBytes(dir.file("cut." + ext), bytes.substr(0, cut));
-            if (BITMAP* bmp = loadAsIs(dir.file("cut." + ext)))
-                destroy_bitmap(bmp);
+        for (size_t at : {bytes.size() / 2, bytes.size() - 1}) {
+            writeBytes(cut, bytes.substr(0, at));
+            const std::string reason = refusal(cut);
+            EXPECT_NE(reason.substr(0, 1), "(") << reason;  // loads, or is refused with a reason
         }
 
         // The same bytes under every other name.
-        for (const std::string& other : formats) {
+        for (const auto& [other, reason] : notThisFormat) {
             if (other == ext)
                 continue;
             writeBytes(dir.file("wrong." + other), bytes);
-            BITMAP* bmp = loadAsIs(dir.file("wrong." + other));
-            if (other != "pcx") {  // the PCX header has no signature
-                EXPECT_EQ(bmp, nullptr) << ext << " named ." << other;
-            }
-            if (bmp)
-                destroy_bitmap(bmp);
+            EXPECT_EQ(refusal(dir.file("wrong." + other)).substr(0, reason.size()), reason) << "named ." << other;
         }
 
         std::filesystem::create_directory(dir.file("folder." + ext));
-        EXPECT_EQ(loadAsIs(dir.file("folder." + ext)), nullptr) << ext;
-        EXPECT_EQ(loadAsIs(dir.file("missing." + ext)), nullptr) << ext;
+        EXPECT_EQ(refusal(dir.file("folder." + ext)), "cannot read the file");
+        EXPECT_EQ(refusal(dir.file("missing." + ext)), "cannot open the file");
     }
-    EXPECT_EQ(loadAsIs(dir.file("picture.ppm")), nullptr);
-    EXPECT_EQ(loadAsIs(dir.path() + "/noextension"), nullptr);
+    EXPECT_EQ(refusal(dir.file("picture.ppm")), "no loader for the extension \"ppm\"");
+    EXPECT_EQ(refusal(dir.path() + "/noextension"), "no extension to choose a loader by");
+}
+
+// load_bitmap picks the loader by the extension in any case, the library's own
+// TGA loader among them; a refusal there is named by the wrapper.
+TEST_F(LoadersTest, TheExtensionChoosesTheLoaderInAnyCase)
+{
+    encodeEveryFormat();
+    ENCODE("convert '" + dir.file("picture.ppm") + "' '" + dir.file("picture.tga") + "'");
+    writeBytes(dir.file("PICTURE.GIF"), readFile(dir.file("picture.gif")));
+    writeBytes(dir.file("picture.jpeg"), readFile(dir.file("picture.jpg")));
+    const std::string garbage = "not a picture at all";
+    for (const char* name : {"garbage.tga", "GARBAGE.TGA", "garbage.Gif"})
+        writeBytes(dir.file(name), garbage);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"picture.tga", ""},
+        {"PICTURE.GIF", ""},
+        {"garbage.tga", "TGA: refused by the library's loader"},
+        {"GARBAGE.TGA", "TGA: refused by the library's loader"},
+        {"garbage.Gif", "GIF: not a GIF file"},
+        {"picture.jpeg", "no loader for the extension \"jpeg\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal(dir.file(c.name)), c.reason) << c.name;
+}
+
+// Each load starts without a reason, and the first check that fires names the refusal.
+TEST_F(LoadersTest, TheReasonIsTheLastLoadsFirst)
+{
+    encodeEveryFormat();
+    EXPECT_EQ(refusal(dir.file("missing.gif")), "cannot open the file");
+    EXPECT_EQ(refusal(dir.file("picture.gif")), "");
+    EXPECT_EQ(refusal(dir.file("missing.gif")), "cannot open the file");
+    BITMAP* bmp = loadJpeg(dir.file("picture.jpg").c_str(), nullptr);  // a load function on its own
+    ASSERT_NE(bmp, nullptr);
+    destroy_bitmap(bmp);
+    EXPECT_STREQ(loadFailure(), "");
+
+    startLoad();
+    refuseLoad("GIF: first %d", 1);
+    refuseLoad("GIF: second");
+    EXPECT_STREQ(loadFailure(), "GIF: first 1");
+    startLoad();
+    EXPECT_STREQ(loadFailure(), "");
+}
+
+// libpng's and libjpeg's messages read as the other reasons.
+TEST(LoadFailureTest, LibraryMessagesReadAsTheOtherReasons)
+{
+    const struct {
+        const char* prefix;
+        const char* message;
+        const char* reason;
+    } cases[] = {
+        {"JPEG", "Not a JPEG file: starts with 0x89 0x50", "JPEG: not a JPEG file: starts with 0x89 0x50"},
+        {"PNG", "Not enough image data.", "PNG: not enough image data"},
+        {"PNG", "IHDR: CRC error", "PNG: IHDR: CRC error"},
+        {"PNG", "incorrect header check", "PNG: incorrect header check"},
+        {"PNG", "A", "PNG: A"},
+        {"PNG", "", "PNG: "},
+    };
+    for (const auto& c : cases) {
+        startLoad();
+        refuseLoadWithMessage(c.prefix, c.message);
+        EXPECT_STREQ(loadFailure(), c.reason) << c.message;
+    }
+
+    // A message longer than the reason holds is cut, not written past it.
+    const std::string longMessage(1000, 'x');
+    startLoad();
+    refuseLoadWithMessage("PNG", longMessage.c_str());
+    const std::string reason = loadFailure();
+    EXPECT_EQ(reason.substr(0, 7), "PNG: xx");
+    EXPECT_LT(reason.size(), 256u);
+    EXPECT_EQ(reason.find_first_not_of('x', 5), std::string::npos);
 }
 
 // Sizes whose byte count wraps in the library's bitmap creation: the library's
@@ -89,7 +187,7 @@ TEST_F(LoadersTest, HostileFilesFailCleanly)
 TEST_F(LoadersTest, AbsurdSizesAreRefused)
 {
     // 65536 x 21846 at 3 bytes a pixel wraps to 128 KiB; loadpng alone crashes on it.
-    EXPECT_EQ(loadAsIs((corpus / "png-size-wraps.png").string()), nullptr);
+    EXPECT_EQ(refusal((corpus / "png-size-wraps.png").string()), "PNG: width x height too large");
 
     std::string pcx(128, '\0');
     pcx[0] = 10;
@@ -104,31 +202,75 @@ TEST_F(LoadersTest, AbsurdSizesAreRefused)
     const struct {
         const char* name;
         int xMax, yMax, bytesPerLine;
-    } cases[] = {{"wrapping", 65534, 21845, 65534}, {"inverted", 0, 0, 2}, {"long lines", 0, 60000, 65534}};
+        const char* reason;
+    } cases[] = {{"wrapping", 65534, 21845, 65534, "PCX: width x height too large"},
+                 {"inverted", 0, 0, 2, "PCX: width or height below 1"},
+                 {"long lines", 0, 60000, 65534, "PCX: bytes per line x planes x height too large"}};
     for (const auto& c : cases) {
         word(4, c.name == std::string("inverted") ? 5 : 0);
         word(8, c.xMax);
         word(10, c.yMax);
         word(66, c.bytesPerLine);
         writeBytes(dir.file("hostile.pcx"), pcx + std::string(64, '\xC1'));
-        EXPECT_EQ(loadAsIs(dir.file("hostile.pcx")), nullptr) << c.name;
+        EXPECT_EQ(refusal(dir.file("hostile.pcx")), c.reason) << c.name;
     }
+
+    // The header's depth and planes, each its own check.
+    pcx[3] = 4;
+    writeBytes(dir.file("depth.pcx"), pcx);
+    EXPECT_EQ(refusal(dir.file("depth.pcx")), "PCX: 4 bits per plane not supported");
+    pcx[3] = 8;
+    pcx[65] = 4;
+    writeBytes(dir.file("planes.pcx"), pcx);
+    EXPECT_EQ(refusal(dir.file("planes.pcx")), "PCX: 4 colour planes not supported");
 }
 
 // Every file in the regression corpus (what fuzzing found, and a few files
-// that take distinct paths) loads or fails cleanly.
-TEST_F(LoadersTest, RegressionCorpusLoadsOrFailsCleanly)
+// that take distinct paths) loads or is refused for its reason, in the tests
+// and through the render tool, which says why on standard error.
+TEST_F(LoadersTest, RegressionCorpusGivesEachFileItsReason)
 {
-    int files = 0;
+    const std::map<std::string, std::string> reasons = {
+        {"bmp-os2-size-wraps.bmp", "BMP: width x height too large"},
+        {"bmp-os2.bmp", ""},
+        {"bmp-pixels-beyond-end.bmp", "BMP: pixels start beyond the end of the file"},
+        {"bmp-rle4.bmp", ""},
+        {"bmp-v5-rgb565.bmp", ""},
+        {"gif-disposal-transparency-loop.gif", ""},
+        {"gif-interlaced.gif", ""},
+        {"jpg-cmyk.jpg", "JPEG: 4 colour components not supported"},
+        {"jpg-progressive.jpg", ""},
+        {"pcx-palette.pcx", ""},
+        {"pcx-size-wraps.pcx", "PCX: width x height too large"},
+        {"png-fails-after-bitmap.png", "PNG: file ends early"},
+        {"png-huge-text-chunk.png", "PNG: chunk other than image data longer than 8000000 bytes"},
+        {"png-interlaced.png", ""},
+        {"png-size-wraps.png", "PNG: width x height too large"},
+        {"rle8-delta-above-top.bmp", ""},
+        {"rle8-ends-early.bmp", ""},
+        {"rle8-runs-beyond-width.bmp", ""},
+    };
+    size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        const std::string name = entry.path().filename().string();
         if (entry.path().extension() == ".md")
             continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        if (BITMAP* bmp = loadAsIs(entry.path().string()))
-            destroy_bitmap(bmp);
+        SCOPED_TRACE(name);
         files++;
+        const auto expected = reasons.find(name);
+        ASSERT_NE(expected, reasons.end()) << "a corpus file without its line in the table";
+        const std::string path = entry.path().string();
+        EXPECT_EQ(refusal(path), expected->second);
+
+        const int status = runCommand("'" RENDER_TOOL "' --decode '" + path + "' --png '" + dir.file("out.png") +
+                                      "' 2> '" + dir.file("stderr") + "'");
+        EXPECT_EQ(status, expected->second.empty() ? 0 : 1);
+        const std::string said = expected->second.empty() ? ""
+                                                           : "marbleflow-render: cannot read " + path + ": " +
+                                                                 expected->second + "\n";
+        EXPECT_EQ(readFile(dir.file("stderr")), said);
     }
-    EXPECT_GT(files, 0);
+    EXPECT_EQ(files, reasons.size()) << "a line in the table without its corpus file";
 }
 
 // startEngine registers the loaders (ctest runs each test in a process of its own).
@@ -164,6 +306,21 @@ TEST_F(LoadersTest, RenderToolDecodesToPng)
 
     EXPECT_EQ(decode("--decode '" + dir.file("missing.gif") + "' --png '" + dir.file("out.png") + "'"), 1);
     EXPECT_EQ(decode("--decode '" + dir.file("picture.gif") + "'"), 2);
+}
+
+// An 8-bit file without a colour table: its pixels come out black, the same on every run.
+TEST_F(LoadersTest, RenderToolShowsColoursAFileDoesNotBringAsBlack)
+{
+    writeBytes(dir.file("bare.bmp"), bmpFile(40, 3, 2, 8, 0, {}, std::string(8, '\x07')));
+    ASSERT_EQ(runCommand("'" RENDER_TOOL "' --decode '" + dir.file("bare.bmp") + "' --png '" + dir.file("out.png") +
+                         "'"),
+              0);
+    BITMAP* png = loadAsIs(dir.file("out.png"));
+    ASSERT_NE(png, nullptr);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 3; x++)
+            EXPECT_EQ(colourAt(png, x, y), (Rgb{0, 0, 0})) << x << "," << y;
+    destroy_bitmap(png);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "effects/effects.h"
 #include "effects/rotation.h"
 #include "engine/engine.h"
+#include "state/random.h"
 #include "tests/support/engine_fixture.h"
 
 #include <algorithm>
@@ -76,11 +77,11 @@ TEST_F(EffectTest, NumbersOutsideOneToEightChangeNothingAndDrawNothing)
     fillNoise(someIndices);
     const Picture before = picture();
     for (int number : {0, -1, 9, 1000}) {
-        srand(77);
+        seedRandom(77);
         run(number);
-        const int next = rand();
-        srand(77);
-        EXPECT_EQ(next, rand()) << number;
+        const int next = nextRandom();
+        seedRandom(77);
+        EXPECT_EQ(next, nextRandom()) << number;
         EXPECT_EQ(picture(), before) << number;
     }
 }
@@ -175,13 +176,13 @@ TEST_F(EffectTest, DrawsDoNotDependOnThePicture)
 {
     for (int effect = 1; effect <= 6; effect++) {
         clearCanvas();
-        srand(5);
+        seedRandom(5);
         run(effect);
-        const int afterEmpty = rand();
+        const int afterEmpty = nextRandom();
         fillNoise(someIndices);
-        srand(5);
+        seedRandom(5);
         run(effect);
-        EXPECT_EQ(rand(), afterEmpty) << effect;
+        EXPECT_EQ(nextRandom(), afterEmpty) << effect;
     }
 }
 

@@ -1,21 +1,15 @@
 // The screensaver as a user meets it, on a private Xvfb with a white root
 // window, driven by xdotool.
-#include "tests/engine/screensaver_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/screensaver.h"
 #include "tests/support/xserver.h"
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 namespace {
-
-const char* const startScript =
-    "name=$1; shift\n"
-    "\"$SCREENSAVER\" \"$@\" 2>\"$name.err\" &\n"
-    "echo $! >\"$name.pid\"\n"
-    "wait $!\n"
-    "echo $? >\"$name.status\"\n";
 
 class FullScreenTest : public ScreensaverTest {
 protected:
@@ -26,42 +20,31 @@ protected:
         server = std::make_unique<XServer>("-wr -screen 0 1280x1024x24");
         if (!server->running())
             GTEST_SKIP() << "no Xvfb";
-        std::ofstream(home.file("start.sh")) << startScript;
     }
     void TearDown() override
     {
-        for (const std::string& name : started)
-            if (!finished(name))
-                runCommand("kill -9 " + std::to_string(pid(name)) + " 2>/dev/null");
+        runs.clear();
         server.reset();
     }
 
     // Starts "/s" in the background under `name`, and waits until its window is up.
     void start(const std::string& name)
     {
-        started.push_back(name);
-        ASSERT_EQ(runCommand(environment() + "DISPLAY=" + server->display() + " sh start.sh " + name +
-                             " /s >/dev/null 2>&1 &"),
-                  0);
+        runs[name] = std::make_unique<BackgroundRun>(home, name, server->display(), "/s");
         ASSERT_TRUE(waitUntil(10 * programTimeScale, [&] {
             return finished(name) ||
                    server->run("xdotool search --onlyvisible --name '^Marbleflow Screensaver$' >/dev/null 2>&1") == 0;
         })) << "no window";
-        ASSERT_FALSE(finished(name)) << "ended at once: " << readFile(home.file(name + ".err"));
+        ASSERT_FALSE(finished(name)) << "ended at once: " << runs[name]->errors();
         // The window is up a moment before the run has recorded where the pointer was.
         std::this_thread::sleep_for(std::chrono::duration<double>(0.5 * programTimeScale));
     }
-    bool finished(const std::string& name) const
-    {
-        return readFile(home.file(name + ".status")).find('\n') != std::string::npos;
-    }
-    int pid(const std::string& name) const { return std::atoi(readFile(home.file(name + ".pid")).c_str()); }
+    bool finished(const std::string& name) { return runs[name]->finished(); }
+    int pid(const std::string& name) { return runs[name]->pid(); }
     // The exit status of a run, or -1 if it goes on for `seconds`.
     int exitStatus(const std::string& name, double seconds = 10 * programTimeScale)
     {
-        if (!waitUntil(seconds, [&] { return finished(name); }))
-            return -1;
-        return std::atoi(readFile(home.file(name + ".status")).c_str());
+        return runs[name]->exitStatus(seconds);
     }
     void endWithKey(const std::string& name)
     {
@@ -70,7 +53,7 @@ protected:
     }
 
     std::unique_ptr<XServer> server;
-    std::vector<std::string> started;
+    std::map<std::string, std::unique_ptr<BackgroundRun>> runs;
 };
 
 TEST_F(FullScreenTest, CoversTheScreenWithTheFrameBetweenBlackBars)
@@ -128,11 +111,28 @@ TEST_F(FullScreenTest, ShiftAloneDoesNotEndTheRun)
     endWithKey("run");
 }
 
+// What Xwayland's compositor does right after the window maps: another client
+// moves the X focus while our grab holds. Every key still comes to us.
+TEST_F(FullScreenTest, FocusMovedUnderOurGrabDoesNotEndTheRun)
+{
+    start("run");
+    ASSERT_EQ(server->run("xdotool windowfocus \"$(xwininfo -root | awk '/Window id/ {print $4}')\""), 0);
+    EXPECT_EQ(exitStatus("run", 1.0), -1) << readFile(home.file("run.err"));
+    endWithKey("run");
+}
+
+TEST_F(FullScreenTest, UnmappedWindowEndsTheRun)
+{
+    start("run");
+    ASSERT_EQ(server->run("xdotool search --onlyvisible --name '^Marbleflow Screensaver$' windowunmap"), 0);
+    EXPECT_EQ(exitStatus("run"), 0);
+}
+
 TEST_F(FullScreenTest, SecondRunIsRefusedWhileTheFirstRuns)
 {
     start("first");
     EXPECT_EQ(runNow("/s", server->display()), 255);
-    EXPECT_EQ(errors, "");
+    EXPECT_EQ(errors, "marbleflow: another run holds the lock \"" + home.file("Marbleflow Screensaver.lock") + "\"\n");
     EXPECT_FALSE(finished("first")) << "the first run was disturbed";
     endWithKey("first");
     start("again");
@@ -153,7 +153,7 @@ TEST_F(FullScreenTest, TerminationEndsTheRunCleanly)
     start("run");
     ASSERT_EQ(runCommand("kill -TERM " + std::to_string(pid("run"))), 0);
     EXPECT_EQ(exitStatus("run"), 0);
-    EXPECT_EQ(readFile(home.file("run.err")), "");
+    EXPECT_EQ(runs["run"]->errors(), "");
 }
 
 TEST_F(FullScreenTest, VanishingDisplayEndsTheRunCleanly)

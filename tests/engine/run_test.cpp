@@ -1,7 +1,7 @@
 // The screensaver run as a program where no display is needed: the command line
 // and the failure without a display.
-#include "tests/engine/screensaver_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/screensaver.h"
 
 #include <filesystem>
 

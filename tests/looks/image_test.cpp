@@ -11,6 +11,7 @@
 #include "shell/settings.h"
 #include "state/options.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/system_log.h"
 #include "views/views.h"
 
 #include <allegro.h>
@@ -433,13 +434,26 @@ TEST_F(ImageTest, AFileThatDoesNotLoadGivesAnEmptyCanvasAndChangesNothingElse)
         const std::string whole = readFile(convert("-size 64x64 plasma:fractal -colors 200", name));
         std::ofstream(files.file(name), std::ios::binary) << whole.substr(0, whole.size() / 2);
     }
-    const std::string paths[] = {
-        files.file("missing.png"), files.file("folder.png"),   files.file("garbage.png"),
-        files.file("garbage.bmp"), files.file("garbage.pcx"),  files.file("empty.bmp"),
-        files.file("no-extension"), files.file("truncated.png"), files.file("truncated.gif"),
-        files.file("truncated.jpg"), files.file("half-read.scribble"), files.file(std::string(5000, 'x') + ".png"),
+    // Each with the reason logged for it; a loader of someone else's gives none
+    // of its own (the wrapper cannot tell it from no loader), so any will do.
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {files.file("missing.png"), "cannot open the file"},
+        {files.file("folder.png"), "cannot read the file"},
+        {files.file("garbage.png"), "PNG: not a PNG file"},
+        {files.file("garbage.bmp"), "BMP: info header of 1852401780 bytes not supported"},
+        {files.file("garbage.pcx"), "PCX: file ends inside the header"},
+        {files.file("empty.bmp"), "empty file"},
+        {files.file("no-extension"), "no extension to choose a loader by"},
+        {files.file("truncated.png"), "PNG: file ends early"},
+        {files.file("truncated.gif"), "GIF: file ends inside image data"},
+        {files.file("truncated.jpg"), "JPEG: premature end of JPEG file"},
+        {files.file("half-read.scribble"), ""},
+        {files.file(std::string(5000, 'x') + ".png"), "cannot open the file"},
     };
-    for (const std::string& path : paths) {
+    for (const auto& [path, reason] : cases) {
         const std::string label = path.substr(0, 80);
         for (int y = 0; y < canvasHeight; y++)
             std::memset(canvas->line[y], 9, canvasWidth);
@@ -447,12 +461,31 @@ TEST_F(ImageTest, AFileThatDoesNotLoadGivesAnEmptyCanvasAndChangesNothingElse)
         PALETTE before;
         std::memcpy(before, paintPalette, sizeof before);
         setLook(oddLook);
+        clearSystemLog();
         load(path);
+        const std::vector<std::string> logged = systemLogLines();
+        ASSERT_EQ(logged.size(), 2u) << label;
+        EXPECT_EQ(logged[0], "stale 1");  // the path handed in, before the settings are read again
+        const std::string prefix = path + ": ";
+        if (reason.empty()) {
+            EXPECT_GT(logged[1].size(), prefix.size()) << label;
+            EXPECT_EQ(logged[1].substr(0, prefix.size()), prefix) << label;
+        } else {
+            EXPECT_EQ(logged[1], prefix + reason) << label;
+        }
         EXPECT_TRUE(canvasIs(wholeCanvas, 0, 0)) << label;
         EXPECT_TRUE(clipOf(canvas) == wholeCanvas) << label;
         EXPECT_EQ(std::memcmp(before, paintPalette, sizeof before), 0) << label;
         expectLook(oddLook, label);
     }
+}
+
+TEST_F(ImageTest, APictureThatLoadsLogsOnlyThePathHandedIn)
+{
+    const std::string path = convert("-size 8x8 xc:white", "white.png");
+    clearSystemLog();
+    load(path);
+    EXPECT_EQ(systemLogLines(), std::vector<std::string>{"stale 1"});
 }
 
 TEST_F(ImageTest, AnEmptyPathChangesNothing)

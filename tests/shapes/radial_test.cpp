@@ -1,4 +1,5 @@
 #include "shapes/kinds.h"
+#include "state/random.h"
 #include "tests/shapes/shape_fixture.h"
 
 #include <cmath>
@@ -125,13 +126,13 @@ TEST_F(RadialTest, SplineStaysWithinItsReachAndDrawsSixNumbers)
     for (auto [size, reach] : cases)
         for (unsigned seed = 1; seed <= 30; seed++) {
             clear_bitmap(canvas);
-            srand(seed);
+            seedRandom(seed);
             int seventh = 0;
             for (int i = 0; i < 7; i++)
-                seventh = rand();
-            srand(seed);
+                seventh = nextRandom();
+            seedRandom(seed);
             paintSpline(200, 200, size, 33);
-            EXPECT_EQ(rand(), seventh);
+            EXPECT_EQ(nextRandom(), seventh);
             EXPECT_EQ(at(canvas, 200, 200), 33);
             const Box box = paintedBox(canvas);
             EXPECT_GE(box.left, 200 - reach) << size << " seed " << seed;
@@ -159,7 +160,7 @@ TEST_F(RadialTest, FourFoldCopiesTheWholeShapeToTheFourQuarters)
     for (const Case& c : cases) {
         // The single shape about the folded centre (140, 80).
         clear_bitmap(canvas);
-        srand(4);
+        seedRandom(4);
         chordSpin = 0.5f;
         c.paint(140, 80);
         const auto single = pixels(canvas);
@@ -167,7 +168,7 @@ TEST_F(RadialTest, FourFoldCopiesTheWholeShapeToTheFourQuarters)
         clear_bitmap(canvas);
         clear_to_color(halfBuffer, 9);  // stale scratch must not reach the canvas
         shapeMirror = 1;
-        srand(4);
+        seedRandom(4);
         chordSpin = 0.5f;
         c.paint(500, 400);
         shapeMirror = 0;

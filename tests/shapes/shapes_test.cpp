@@ -6,6 +6,7 @@
 #include "shapes/kinds.h"
 #include "shell/settings.h"
 #include "state/options.h"
+#include "state/random.h"
 #include "tests/shapes/shape_fixture.h"
 #include "views/views.h"
 
@@ -89,23 +90,23 @@ TEST_F(PainterTest, JitterDrawsFiveNumbersInOrder)
     shapeColour = 9.0f;
 
     // Size 1: every draw is 0, so the point and the size stay.
-    srand(5);
+    seedRandom(5);
     int sixth = 0;
     for (int i = 0; i < 6; i++)
-        sixth = rand();
-    srand(5);
+        sixth = nextRandom();
+    seedRandom(5);
     paintShape(100, 100, 1);
-    EXPECT_EQ(rand(), sixth);
+    EXPECT_EQ(nextRandom(), sixth);
     EXPECT_EQ(at(canvas, 100, 100), 9);
     EXPECT_EQ(painted(canvas), 1);
 
     clear_bitmap(canvas);
     shapeColour = 9.0f;
-    srand(3);
+    seedRandom(3);
     int r[5];
     for (int& v : r)
-        v = rand();
-    srand(3);
+        v = nextRandom();
+    seedRandom(3);
     paintShape(200, 200, 40);
     fastCircleFill(reference, 200 + r[0] % 40 - r[1] % 40, 200 + r[2] % 40 - r[3] % 40, (r[4] % 40 + 1) / 2, 9);
     EXPECT_EQ(pixels(canvas), pixels(reference));
@@ -160,14 +161,14 @@ TEST_F(PainterTest, DispatchPassesCentreOrCorner)
     for (const Case& c : cases) {
         fill(canvas, 0);
         rectfill(canvas, 95, 80, 110, 120, 7);  // something for the colour shift to move
-        srand(11);
+        seedRandom(11);
         shapeColour = 20.3f;
         c.expected();
         const auto expected = pixels(canvas);
 
         fill(canvas, 0);
         rectfill(canvas, 95, 80, 110, 120, 7);
-        srand(11);
+        seedRandom(11);
         shapeColour = 19.6f;
         shapeKind = c.kind;
         paintShape(100, 100, 21);
@@ -236,7 +237,7 @@ TEST_F(PainterTest, MirrorTwoIsFourFoldForEveryKind)
         fill(canvas, 0);
         rectfill(canvas, 380, 280, 460, 380, 5);
         clear_bitmap(halfBuffer);
-        srand(9);
+        seedRandom(9);
         shapeColour = 40.0f;
         chordSpin = 0.3f;
         shapeKind = kind;

@@ -47,6 +47,27 @@ int XServer::run(const std::string& command) const
     return runCommand("DISPLAY=" + display_ + " " + command);
 }
 
+std::string XServer::output(const std::string& command) const
+{
+    const std::string file = dir_.file("output");
+    if (run(command + " >'" + file + "' 2>/dev/null") != 0)
+        return "";
+    return readFile(file);
+}
+
+std::string XServer::showOtherWindow(const std::string& geometry) const
+{
+    const std::string name = "marbleflowother" + std::to_string(++windowsShown_);
+    if (run("xmessage -name " + name + " -bg red -fg red -geometry " + geometry + " ' ' >/dev/null 2>&1 &") != 0)
+        return "";
+    std::string id;
+    waitUntil(10, [&] {
+        id = output("xdotool search --onlyvisible --classname " + name);
+        return !id.empty();
+    });
+    return id.substr(0, id.find('\n'));
+}
+
 std::string XServer::screenshot(int width, int height) const
 {
     const std::string file = dir_.file("shot.rgb");

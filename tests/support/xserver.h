@@ -21,6 +21,11 @@ public:
     const std::string& display() const { return display_; }
     // Runs a command with DISPLAY set to this server; returns its exit status.
     int run(const std::string& command) const;
+    // What a command run as above prints on stdout ("" when it fails).
+    std::string output(const std::string& command) const;
+    // Shows a window of another client (xmessage), red, at `geometry` (e.g.
+    // "152x112+40+30"); returns its id once it is visible ("" when it is not).
+    std::string showOtherWindow(const std::string& geometry) const;
     // The root window as rows of 8-bit RGB, width * height * 3 bytes ("" on failure).
     std::string screenshot(int width, int height) const;
     // Ends the server at once, as a crash would.
@@ -30,6 +35,7 @@ private:
     TempDir dir_;
     std::string display_;
     std::string pid_;
+    mutable int windowsShown_ = 0;
 };
 
 // Whether a program is on PATH.

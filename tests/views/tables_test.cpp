@@ -1,4 +1,5 @@
 #include "looks/presets.h"
+#include "state/random.h"
 #include "tests/views/view_fixture.h"
 #include "views/tables.h"
 
@@ -38,15 +39,15 @@ TEST_F(TablesTest, DepthTableStepsFourPerColourFromZeroAtSixtyFour)
 // then each wobble offset's magnitude and sign.
 TEST_F(TablesTest, DrawsProjectionBlobsAndWobbleInOrder)
 {
-    srand(99);
+    seedRandom(99);
     std::vector<int> r(1 + 2 * blobCount + 4);
     for (int& v : r)
-        v = rand();
+        v = nextRandom();
     for (ViewBlob& blob : blobs)
         blob.vx = blob.vy = 77;
     wobbleVX = 0.25f;
 
-    srand(99);
+    seedRandom(99);
     buildViewTables(false);
     EXPECT_EQ(reliefProjection, r[0] % 2);
     for (int i = 0; i < blobCount; i++) {

@@ -24,7 +24,7 @@ bool paintSeed(const std::string& text)
 
 // A painted canvas for trying the effects before any painter runs: every pixel
 // of the canvas, borders included, is 1..128 with `share` percent chance, else
-// 0, from a generator of its own so that rand() is left as it was.
+// 0, from a generator of its own so that the engine's draws are left as they were.
 bool fillCanvasWithNoise(const std::string& text)
 {
     int32_t share = 0;

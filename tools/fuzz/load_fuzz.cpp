@@ -1,11 +1,13 @@
 // The libFuzzer harness of the image loaders.
 // Each input is written to a file whose extension MARBLEFLOW_FUZZ_EXT names
-// (gif, png, jpg, bmp, pcx; gif by default) and read back through load_bitmap,
-// as the image start reads the user's file. GIF inputs are also drawn at 8 bits
+// (gif, png, jpg, bmp, pcx; gif by default) and read back through loadImageFile,
+// as the image start reads the user's file; a refusal without a reason is a
+// fault of the loader and stops the run. GIF inputs are also drawn at 8 bits
 // onto a smaller, shifted target, which takes the clipping paths the full-size
 // 32-bit picture does not.
 #include "decoders/gif.h"
 #include "decoders/image_file.h"
+#include "decoders/image_load.h"
 #include "decoders/loaders.h"
 
 #include <allegro.h>
@@ -67,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     set_color_conversion(COLORCONV_NONE);
     PALETTE palette;
-    if (BITMAP* picture = load_bitmap(inputPath.c_str(), palette))
+    if (BITMAP* picture = loadImageFile(inputPath.c_str(), palette))
         destroy_bitmap(picture);
+    else if (loadFailure()[0] == '\0')
+        std::abort();
     if (gifInput)
         drawGifShifted();
     return 0;

@@ -1,0 +1,91 @@
+// loadImageFile and the reason of the last refused image load.
+#include "decoders/image_load.h"
+
+#include <cassert>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Why the current or last load failed; empty when it has not.
+char failure[256];
+// Whether one of this program's load functions has started since loadImageFile began.
+bool loaderStarted = false;
+
+// The library's own loaders this program leaves in place, by extension and
+// format name. They give no reason, so loadImageFile names them when they refuse.
+const struct {
+    const char* extension;
+    const char* format;
+} libraryOnlyTypes[] = {{"lbm", "LBM"}, {"tga", "TGA"}};
+
+// Names the refusal of a load that no load function of this program explained.
+void explainRefusal(const char* path)
+{
+    const char* extension = get_extension(path);
+    if (*extension == '\0') {
+        refuseLoad("no extension to choose a loader by");
+        return;
+    }
+    for (const auto& type : libraryOnlyTypes)
+        if (ustricmp(extension, type.extension) == 0) {
+            refuseLoad("%s: refused by the library's loader", type.format);
+            return;
+        }
+    refuseLoad("no loader for the extension \"%s\"", extension);
+}
+
+}  // namespace
+
+BITMAP* loadImageFile(const char* path, RGB* palette)
+{
+    failure[0] = '\0';
+    loaderStarted = false;
+    BITMAP* picture = load_bitmap(path, palette);
+    if (picture && (picture->w <= 0 || picture->h <= 0)) {
+        destroy_bitmap(picture);
+        picture = nullptr;
+        refuseLoad("picture has no pixels");
+    }
+    if (!picture && !loaderStarted)
+        explainRefusal(path);
+    // Every refusal of our own loaders names its check.
+    assert(picture || failure[0] != '\0');
+    return picture;
+}
+
+const char* loadFailure()
+{
+    return failure;
+}
+
+void startLoad()
+{
+    failure[0] = '\0';
+    loaderStarted = true;
+}
+
+void refuseLoad(const char* format, ...)
+{
+    if (failure[0] != '\0')
+        return;
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(failure, sizeof failure, format, arguments);
+    va_end(arguments);
+}
+
+void refuseLoadWithMessage(const char* prefix, const char* message)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, "%s", message);
+    const size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '.')
+        text[length - 1] = '\0';
+    // "Not a JPEG file" reads as the other reasons; "IHDR: CRC error" keeps its chunk name.
+    if (std::isupper(static_cast<unsigned char>(text[0])) && std::islower(static_cast<unsigned char>(text[1])))
+        text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+    refuseLoad("%s: %s", prefix, text);
+}

@@ -1,0 +1,34 @@
+// Loading an image file with a reason for every refusal: the entry the image
+// start and the render tool call, and the record of why the last load failed,
+// which the loaders write as they refuse.
+#pragma once
+
+#include <allegro.h>
+
+// Loads path with load_bitmap, which picks the loader by the extension, and
+// makes sure a refusal has its reason (loadFailure): the one the loader gave,
+// or, when none of this program's loaders ran, that no loader takes the
+// extension or that the library's own loader (TGA, LBM) refused the file. A
+// picture without pixels is refused too. Returns the bitmap, owned by the
+// caller, or null. Call after install_allegro and registerImageLoaders.
+BITMAP* loadImageFile(const char* path, RGB* palette);
+
+// Why the last load refused its file, in a few words: "GIF: file ends inside
+// image data", "BMP: width x height too large", or for the file itself "cannot
+// open the file", "empty file", and so on. Empty while a load runs and after
+// one that succeeded. Valid until the next load starts.
+const char* loadFailure();
+
+// For the load functions, which call it first: clears the reason.
+void startLoad();
+
+// For the load functions: records why this load fails, printf style. The first
+// reason of a load stands, so the check that fired first is the one named and
+// an outer fallback cannot hide it. Reasons are short, lower-case after the
+// format's prefix ("PNG: "), without a full stop.
+[[gnu::format(printf, 1, 2)]] void refuseLoad(const char* format, ...);
+
+// refuseLoad with a message of libpng or libjpeg after prefix ("PNG", "JPEG"):
+// its first letter lowered unless it starts a capitalised word ("IHDR") and a
+// trailing full stop dropped.
+void refuseLoadWithMessage(const char* prefix, const char* message);

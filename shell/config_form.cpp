@@ -1,0 +1,90 @@
+// The configuration dialog's logic: fields to the form and back, OK, the file
+// chooser's result, the path checks and the image filter.
+#include "shell/config_form.h"
+
+#include "shell/settings.h"
+#include "state/options.h"
+
+#include <glib.h>
+
+#include <cstdint>
+
+const char* const imageFilterName = "Image (*.png,*.bmp,*.jpg,*.gif,*.pcx)";
+
+namespace {
+
+struct Box {
+    const char* label;
+    int32_t* option;
+};
+
+const Box boxes[configBoxCount] = {
+    {"Random Pallete Changes", &randPallete}, {"Draw Random Shapes", &drawRandShape},
+    {"Random Effects", &randEffect},          {"Random Views", &randView},
+    {"Faster Changes", &fastChange},          {"Use Presets", &usePreset},
+};
+
+const char* const imageExtensions[] = {".png", ".bmp", ".jpg", ".gif", ".pcx"};
+
+}  // namespace
+
+const char* configBoxLabel(int box)
+{
+    return box >= 0 && box < configBoxCount ? boxes[box].label : "";
+}
+
+ConfigForm formFromSettings()
+{
+    ConfigForm form;
+    form.path = imagePath;
+    for (int i = 0; i < configBoxCount; i++)
+        form.boxes[i] = boxes[i].option == &fastChange ? *boxes[i].option != 0 : *boxes[i].option == 1;
+    return form;
+}
+
+std::string pathProblem(const std::string& path)
+{
+    // With its length given, g_utf8_validate also refuses a zero byte.
+    if (!g_utf8_validate(path.data(), gssize(path.size()), nullptr))
+        return "This file name is not UTF-8 text, which the settings cannot keep: rename the file or choose "
+               "another.";
+    return "";
+}
+
+FormOutcome confirmForm(const ConfigForm& form)
+{
+    FormOutcome outcome;
+    outcome.message = pathProblem(form.path);
+    if (!outcome.message.empty())
+        return outcome;
+    imagePath = form.path;
+    for (int i = 0; i < configBoxCount; i++)
+        *boxes[i].option = form.boxes[i] ? 1 : 0;
+    std::string reason;
+    if (!saveSettings(&reason)) {
+        outcome.message = "The settings could not be saved (" + reason + "); the stored ones are unchanged.";
+        return outcome;
+    }
+    outcome.close = true;
+    return outcome;
+}
+
+std::string takeChosenFile(const std::string& before, const char* chosen, std::string& message)
+{
+    message.clear();
+    if (!chosen)
+        return before;
+    message = pathProblem(chosen);
+    return message.empty() ? std::string(chosen) : before;
+}
+
+bool isImageFileName(const std::string& name)
+{
+    for (const char* extension : imageExtensions) {
+        const size_t length = std::char_traits<char>::length(extension);
+        if (name.size() >= length &&
+            g_ascii_strcasecmp(name.c_str() + name.size() - length, extension) == 0)
+            return true;
+    }
+    return false;
+}

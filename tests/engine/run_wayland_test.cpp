@@ -1,0 +1,223 @@
+// The full-screen run on a Wayland desktop: through Xwayland on a headless sway,
+// seen through the compositor's own screenshots, driven by Wayland input from
+// wayvnc and started by swayidle.
+#include "tests/support/case_name.h"
+#include "tests/support/rfb.h"
+#include "tests/support/sway.h"
+#include "tests/support/xserver.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr unsigned magenta = 0xff00ff;  // the session's background
+
+int countPixels(const Screenshot& shot, unsigned colour)
+{
+    int count = 0;
+    for (int y = 0; y < shot.height; y++)
+        for (int x = 0; x < shot.width; x++)
+            count += pixelAt(shot.rgb, shot.width, x, y) == colour;
+    return count;
+}
+
+// Pixels outside the centred 4:3 frame of an output that are not black.
+int colouredBarPixels(const Screenshot& shot)
+{
+    const int frameWidth = shot.height * 4 / 3;
+    const int left = (shot.width - frameWidth) / 2;
+    int count = 0;
+    for (int y = 0; y < shot.height; y++)
+        for (int x = 0; x < shot.width; x++)
+            if (x < left || x >= left + frameWidth)
+                count += pixelAt(shot.rgb, shot.width, x, y) != 0;
+    return count;
+}
+
+class WaylandRunTest : public testing::Test {
+protected:
+    void SetUp() override { startSession({{1280, 720}}); }
+    void startSession(const std::vector<OutputSize>& outputs)
+    {
+        if (!haveProgram("sway") || !haveProgram("Xwayland"))
+            GTEST_SKIP() << "no sway or Xwayland";
+        session = std::make_unique<HeadlessSway>(outputs);
+        ASSERT_TRUE(session->running()) << session->failure();
+    }
+
+    // Whether the run's window covers output 1: its top-left corner is a black
+    // bar, no longer the background.
+    bool covered() const
+    {
+        const Screenshot shot = session->screenshot("HEADLESS-1");
+        return !shot.rgb.empty() && pixelAt(shot.rgb, shot.width, 0, 0) == 0;
+    }
+    // Starts "/s" in the background under `name` and waits until it covers the output.
+    void start(const std::string& name)
+    {
+        session->start(name, "./marbleflow /s");
+        waitUntilCovered(name);
+    }
+    void waitUntilCovered(const std::string& name)
+    {
+        ASSERT_TRUE(waitUntil(10 * programTimeScale, [&] { return session->finished(name) || covered(); }))
+            << "nothing shown";
+        ASSERT_FALSE(session->finished(name)) << "ended at once: " << session->errors(name);
+        // The window shows a moment before the run has recorded where the pointer was.
+        std::this_thread::sleep_for(std::chrono::duration<double>(0.5 * programTimeScale));
+    }
+    void terminate(const std::string& name)
+    {
+        ASSERT_EQ(runCommand("kill -TERM " + std::to_string(session->pid(name))), 0);
+        EXPECT_EQ(session->exitStatus(name, 10 * programTimeScale), 0);
+        EXPECT_EQ(session->errors(name), "");
+    }
+    // A VNC client on the session's wayvnc, its pointer already moved to (100, 100).
+    std::unique_ptr<RfbClient> connectInput()
+    {
+        const int port = session->startVnc();
+        EXPECT_NE(port, 0) << "wayvnc did not start";
+        auto client = std::make_unique<RfbClient>(port, 5);
+        EXPECT_TRUE(client->connected()) << client->failure();
+        EXPECT_TRUE(client->pointer(100, 100, 0));
+        return client;
+    }
+
+    std::unique_ptr<HeadlessSway> session;
+};
+
+TEST_F(WaylandRunTest, RunsPastFiveSecondsAndThePictureChanges)
+{
+    const auto begun = std::chrono::steady_clock::now();
+    start("run");
+    const Screenshot first = session->screenshot("HEADLESS-1");
+    ASSERT_FALSE(first.rgb.empty());
+    std::this_thread::sleep_until(begun + std::chrono::milliseconds(5500));
+    ASSERT_FALSE(session->finished("run")) << session->errors("run");
+    const Screenshot later = session->screenshot("HEADLESS-1");
+    ASSERT_EQ(later.rgb.size(), first.rgb.size());
+    EXPECT_NE(later.rgb, first.rgb);
+    EXPECT_EQ(countPixels(later, magenta), 0);
+    EXPECT_EQ(colouredBarPixels(later), 0);
+    terminate("run");
+}
+
+TEST_F(WaylandRunTest, TerminationEndsTheRunWithZero)
+{
+    start("run");
+    terminate("run");
+}
+
+TEST_F(WaylandRunTest, SecondRunIsRefusedWithTheReason)
+{
+    start("first");
+    EXPECT_EQ(session->run("./marbleflow /s 2>second.err"), 255);
+    EXPECT_EQ(readFile(session->file("second.err")),
+              "marbleflow: another run holds the lock \"" + session->file("Marbleflow Screensaver.lock") + "\"\n");
+    EXPECT_FALSE(session->finished("first")) << "the first run was disturbed";
+    terminate("first");
+}
+
+class WaylandOutputsTest : public WaylandRunTest {
+protected:
+    void SetUp() override { startSession({{1280, 720}, {800, 600}}); }
+};
+
+// Xwayland reports each output through RandR; the frame is centred on each.
+TEST_F(WaylandOutputsTest, EveryOutputIsCovered)
+{
+    start("run");
+    for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
+        const Screenshot shot = session->screenshot(output);
+        ASSERT_FALSE(shot.rgb.empty()) << output;
+        EXPECT_EQ(countPixels(shot, magenta), 0) << output;
+        EXPECT_EQ(colouredBarPixels(shot), 0) << output;
+        EXPECT_LT(countPixels(shot, 0), shot.width * shot.height) << output << " shows no picture";
+    }
+    terminate("run");
+}
+
+struct InputCase {
+    const char* name;
+    void (*send)(RfbClient& client);
+    bool ends;
+};
+
+class WaylandInputTest : public WaylandRunTest, public testing::WithParamInterface<InputCase> {};
+
+TEST_P(WaylandInputTest, EndsTheRunWithZeroOrNot)
+{
+    const std::unique_ptr<RfbClient> input = connectInput();
+    ASSERT_TRUE(input->connected());
+    start("run");
+    GetParam().send(*input);
+    if (GetParam().ends) {
+        EXPECT_EQ(session->exitStatus("run", 5 * programTimeScale), 0) << GetParam().name;
+        EXPECT_EQ(session->errors("run"), "");
+    } else {
+        EXPECT_EQ(session->exitStatus("run", 1.5), -1) << GetParam().name;
+        ASSERT_TRUE(input->tap('a'));
+        EXPECT_EQ(session->exitStatus("run", 5 * programTimeScale), 0);
+    }
+}
+
+constexpr uint32_t shiftLeft = 0xffe1, escape = 0xff1b;
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, WaylandInputTest,
+    testing::Values(InputCase{"PointerMotion", [](RfbClient& c) { c.pointer(101, 100, 0); }, true},
+                    InputCase{"KeyA", [](RfbClient& c) { c.tap('a'); }, true},
+                    InputCase{"KeyEscape", [](RfbClient& c) { c.tap(escape); }, true},
+                    InputCase{"ShiftAlone",
+                              [](RfbClient& c) {
+                                  c.key(shiftLeft, true);
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                                  c.key(shiftLeft, false);
+                              },
+                              false}),
+    CaseName());
+
+TEST_F(WaylandRunTest, SwayidleStartsTheRunAfterItsTimeout)
+{
+    if (!haveProgram("swayidle"))
+        GTEST_SKIP() << "no swayidle";
+    const std::unique_ptr<RfbClient> input = connectInput();
+    ASSERT_TRUE(input->connected());
+    // Input resets the idle time; the pointer move above is the last before the wait.
+    session->start("idle", "swayidle -w timeout 2 'sh start.sh run \"./marbleflow /s\"'");
+    ASSERT_TRUE(waitUntil(10 * programTimeScale, [&] { return session->pid("run") != 0; })) << session->errors("idle");
+    const auto waited = std::filesystem::last_write_time(session->file("run.pid")) -
+                        std::filesystem::last_write_time(session->file("idle.pid"));
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    EXPECT_LT(waited, std::chrono::seconds(6));
+    waitUntilCovered("run");
+    ASSERT_TRUE(input->pointer(200, 150, 0));
+    EXPECT_EQ(session->exitStatus("run", 5 * programTimeScale), 0);
+    EXPECT_EQ(session->errors("run"), "");
+}
+
+// The process killed, by name.
+struct KilledCase {
+    const char* name;
+};
+
+class CompositorGoneTest : public WaylandRunTest, public testing::WithParamInterface<KilledCase> {};
+
+// Killing sway takes its Xwayland with it; either way the X connection closes.
+TEST_P(CompositorGoneTest, EndsTheRunWithZero)
+{
+    start("run");
+    const std::string killed = GetParam().name;
+    const int pid = killed == "Xwayland" ? session->xwaylandPid() : session->swayPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(runCommand("kill -9 " + std::to_string(pid)), 0);
+    EXPECT_EQ(session->exitStatus("run", 10 * programTimeScale), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Killed, CompositorGoneTest, testing::Values(KilledCase{"Xwayland"}, KilledCase{"sway"}),
+                         CaseName());
+
+}  // namespace

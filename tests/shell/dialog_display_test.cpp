@@ -1,0 +1,322 @@
+// The configuration dialog and the password message as a user meets them, on a
+// private Xvfb, driven with xdotool; what the dialog showed and stored is read
+// from the settings file.
+#include "tests/support/case_name.h"
+#include "tests/support/screensaver.h"
+#include "tests/support/xserver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+const char* const title = "^Marbleflow Screensaver$";
+
+// The focus order of the dialog, from the path field: "Select Image", the six
+// boxes, OK, Cancel.
+constexpr int tabsToSelectImage = 1;
+constexpr int tabsToFirstBox = 2;
+constexpr int tabsToCancel = 9;
+
+std::string repeat(const std::string& key, int times)
+{
+    std::string keys;
+    for (int i = 0; i < times; i++)
+        keys += " " + key;
+    return keys;
+}
+
+class DialogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!haveProgram("xdotool") || !haveProgram("xprop") || !haveProgram("xmessage"))
+            GTEST_SKIP() << "no xdotool or x11-utils";
+        server = std::make_unique<XServer>("-screen 0 1280x1024x24");
+        if (!server->running())
+            GTEST_SKIP() << "no Xvfb";
+    }
+    void TearDown() override
+    {
+        run.reset();
+        server.reset();
+    }
+
+        // The visible windows of the run, one id a line.
+    std::string windows() const { return server->output("xdotool search --onlyvisible --pid " + std::to_string(run->pid())); }
+    static int lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
+
+    // Starts the program with `arguments` and waits for its window, which it
+    // focuses (there is no window manager to do it). Returns the window's id.
+    std::string open(const std::string& arguments, const std::string& setUp = "")
+    {
+        run = std::make_unique<BackgroundRun>(home, "run", server->display(), arguments, setUp);
+        std::string id;
+        EXPECT_TRUE(waitUntil(10 * programTimeScale, [&] {
+            id = server->output("xdotool search --onlyvisible --name '" + std::string(title) + "'");
+            return !id.empty() || run->finished();
+        }));
+        EXPECT_FALSE(run->finished()) << run->errors();
+        id = id.substr(0, id.find('\n'));
+        focus(id);
+        return id;
+    }
+    void focus(const std::string& window)
+    {
+        EXPECT_EQ(server->run("xdotool windowfocus --sync " + window), 0);
+    }
+    void keys(const std::string& keys) { ASSERT_EQ(server->run("xdotool key --delay 20" + keys), 0); }
+    void type(const std::string& text) { ASSERT_EQ(server->run("xdotool type --delay 10 '" + text + "'"), 0); }
+    void expectExitZero()
+    {
+        EXPECT_EQ(run->exitStatus(), 0);
+        EXPECT_EQ(run->errors(), "");
+    }
+
+    // The window the run shows besides `dialog`, once it is there.
+    std::string secondWindow(const std::string& dialog)
+    {
+        std::string other;
+        EXPECT_TRUE(waitUntil(10 * programTimeScale, [&] {
+            const std::string all = windows();
+            if (lines(all) < 2)
+                return false;
+            other = all.substr(0, all.find('\n')) == dialog ? all.substr(all.find('\n') + 1) : all;
+            other = other.substr(0, other.find('\n'));
+            return true;
+        }));
+        return other;
+    }
+
+    std::string settingsFile() const { return home.file("Quorvane/Marbleflow Screensaver.conf"); }
+    std::string stored() const { return readFile(settingsFile()); }
+    void writeSettings(const std::string& text) const
+    {
+        std::filesystem::create_directories(home.file("Quorvane"));
+        std::ofstream(settingsFile()) << text;
+    }
+
+    TempDir home;
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<BackgroundRun> run;
+};
+
+const char* const oddSettings =
+    "# chosen by hand\n"
+    "[Marbleflow Screensaver]\n"
+    "Image Path=/pictures/old.png\n"
+    "randPallete=1\n"
+    "drawRandShape=0\n"
+    "randEffect=1\n"
+    "randView=0\n"
+    "fastChange=1\n"
+    "usePreset=0\n"
+    "\n"
+    "[Another Group]\n"
+    "kept=yes\n";
+
+// The seven values as the dialog stores them.
+std::string storedValues(const std::string& path, const std::string& options)
+{
+    const char* names[] = {"randPallete", "drawRandShape", "randEffect", "randView", "fastChange", "usePreset"};
+    std::string text = "[Marbleflow Screensaver]\nImage Path=" + path + "\n";
+    for (int i = 0; i < 6; i++)
+        text += std::string(names[i]) + "=" + options[size_t(i)] + "\n";
+    return text;
+}
+
+TEST_F(DialogTest, FreshAccountShowsNoneAndTheDefaultBoxes)
+{
+    open("/c");
+    keys(" Return");
+    expectExitZero();
+    EXPECT_EQ(stored(), storedValues("None", "111100"));
+}
+
+TEST_F(DialogTest, WindowCarriesTheProgramIcon)
+{
+    const std::string window = open("/c");
+    const std::string icons = server->output("xprop -len 1000000 -id " + window + " _NET_WM_ICON");
+    for (const char* size : {"Icon (16 x 16)", "Icon (32 x 32)", "Icon (48 x 48)", "Icon (256 x 256)"})
+        EXPECT_NE(icons.find(size), std::string::npos) << size;
+    keys(" Escape");
+    EXPECT_EQ(run->exitStatus(), 0);
+}
+
+TEST_F(DialogTest, TypedPathIsStored)
+{
+    open("/c");
+    keys(" ctrl+a");
+    type("/home/me/Pictures/my swirl (2).PNG");
+    keys(" Return");
+    expectExitZero();
+    EXPECT_EQ(stored(), storedValues("/home/me/Pictures/my swirl (2).PNG", "111100"));
+}
+
+TEST_F(DialogTest, EveryBoxToggledOnceStoresTheOtherValue)
+{
+    open("/c");
+    keys(repeat("Tab", tabsToFirstBox) + repeat("space Tab", 6) + repeat("shift+Tab", tabsToFirstBox + 6) +
+         " Return");
+    expectExitZero();
+    EXPECT_EQ(stored(), storedValues("None", "000011"));
+}
+
+TEST_F(DialogTest, EnterOnABoxIsOk)
+{
+    open("/c");
+    keys(repeat("Tab", tabsToFirstBox + 5) + " space Return");
+    expectExitZero();
+    EXPECT_EQ(stored(), storedValues("None", "111101"));
+}
+
+// A box by the setting it shows, and its place among the six.
+struct BoxCase {
+    const char* name;
+    int index;
+};
+
+class BoxToggledTwiceTest : public DialogTest, public testing::WithParamInterface<BoxCase> {};
+
+TEST_P(BoxToggledTwiceTest, StoresTheValueItHad)
+{
+    writeSettings(oddSettings);
+    open("/c");
+    const int tabs = tabsToFirstBox + GetParam().index;
+    keys(repeat("Tab", tabs) + " space space" + repeat("shift+Tab", tabs) + " Return");
+    expectExitZero();
+    const std::string text = stored();
+    EXPECT_NE(text.find(storedValues("/pictures/old.png", "101010")), std::string::npos) << text;
+    EXPECT_NE(text.find("# chosen by hand"), std::string::npos);
+    EXPECT_NE(text.find("kept=yes"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, BoxToggledTwiceTest,
+                         testing::Values(BoxCase{"randPallete", 0}, BoxCase{"drawRandShape", 1},
+                                         BoxCase{"randEffect", 2}, BoxCase{"randView", 3},
+                                         BoxCase{"fastChange", 4}, BoxCase{"usePreset", 5}),
+                         CaseName());
+
+struct LeaveCase {
+    const char* name;
+    std::string keys;  // after the changes, with the path field focused
+    bool destroy;      // the window destroyed from outside instead
+};
+
+class LeavingWithoutOkTest : public DialogTest, public testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavingWithoutOkTest, LeavesTheFileByteForByte)
+{
+    writeSettings(oddSettings);
+    const std::string dialog = open("/c");
+    keys(" ctrl+a");
+    type("/changed.png");
+    keys(repeat("Tab", tabsToFirstBox) + " space" + repeat("shift+Tab", tabsToFirstBox));
+    if (GetParam().destroy)
+        ASSERT_EQ(server->run("xdotool windowclose " + dialog), 0);
+    else
+        keys(GetParam().keys);
+    EXPECT_EQ(run->exitStatus(), 0) << run->errors();
+    EXPECT_EQ(stored(), oddSettings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingWithoutOkTest,
+                         testing::Values(LeaveCase{"Escape", " Escape", false},
+                                         LeaveCase{"Cancel", repeat("Tab", tabsToCancel) + " Return", false},
+                                         LeaveCase{"Destroyed", "", true}),
+                         CaseName());
+
+TEST_F(DialogTest, CancellingTheFileChooserLeavesThePath)
+{
+    writeSettings(oddSettings);
+    const std::string dialog = open("/c");
+    keys(repeat("Tab", tabsToSelectImage) + " space");
+    const std::string chooser = secondWindow(dialog);
+    ASSERT_FALSE(chooser.empty());
+    focus(chooser);
+    keys(" Escape");
+    ASSERT_TRUE(waitUntil(10 * programTimeScale, [&] { return lines(windows()) == 1; }));
+    focus(dialog);
+    // Back from "Select Image" to the path field, where Enter is OK.
+    keys(repeat("shift+Tab", tabsToSelectImage) + " Return");
+    expectExitZero();
+    EXPECT_NE(stored().find("Image Path=/pictures/old.png\n"), std::string::npos) << stored();
+}
+
+TEST_F(DialogTest, FailedSaveKeepsTheDialogOpenAndTheFile)
+{
+    writeSettings(oddSettings);
+    // A full disk: every write to a file fails.
+    open("/c", "trap '' XFSZ; ulimit -f 0");
+    keys(" ctrl+a");
+    type("/new.png");
+    keys(" Return");
+    ASSERT_TRUE(waitUntil(10 * programTimeScale, [&] {
+        return run->errors().find("could not be saved") != std::string::npos;
+    })) << run->errors();
+    EXPECT_FALSE(run->finished());
+    EXPECT_EQ(lines(windows()), 1);
+    keys(" Escape");
+    EXPECT_EQ(run->exitStatus(), 0);
+    EXPECT_EQ(stored(), oddSettings);
+}
+
+struct ParentCase {
+    const char* name;
+    const char* mode;
+    bool realParent;  // else a number that is no window
+};
+
+class ParentWindowTest : public DialogTest, public testing::WithParamInterface<ParentCase> {};
+
+TEST_P(ParentWindowTest, NamedParentHoldsTheWindowAboveIt)
+{
+    std::string parent = "123456789";
+    if (GetParam().realParent) {
+        parent = server->showOtherWindow("300x200+0+0");
+        ASSERT_FALSE(parent.empty());
+    }
+    const std::string window = open(std::string(GetParam().mode) + ":" + parent);
+    const std::string transient = server->output("xprop -id " + window + " WM_TRANSIENT_FOR");
+    if (GetParam().realParent) {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(parent));
+        EXPECT_NE(transient.find(hex), std::string::npos) << transient;
+    } else {
+        EXPECT_EQ(transient.find("window id"), std::string::npos) << transient;
+    }
+    keys(" Escape");
+    EXPECT_EQ(run->exitStatus(), 0) << run->errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ParentWindowTest,
+                         testing::Values(ParentCase{"ConfigureOverAWindow", "/c", true},
+                                         ParentCase{"ConfigureOverNoWindow", "/c", false},
+                                         ParentCase{"PasswordOverAWindow", "/a", true},
+                                         ParentCase{"PasswordOverNoWindow", "/a", false}),
+                         CaseName());
+
+struct KeyCase {
+    const char* name;
+    const char* keys;
+};
+
+class PasswordMessageTest : public DialogTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(PasswordMessageTest, ClosesWithExitZero)
+{
+    const std::string window = open("/a");
+    EXPECT_EQ(server->output("xdotool getwindowname " + window), "Marbleflow Screensaver\n");
+    keys(GetParam().keys);
+    expectExitZero();
+    EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PasswordMessageTest,
+                         testing::Values(KeyCase{"Return", " Return"}, KeyCase{"Escape", " Escape"},
+                                         KeyCase{"Space", " space"}),
+                         CaseName());
+
+}  // namespace

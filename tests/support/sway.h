@@ -1,0 +1,80 @@
+// A headless sway with Xwayland for the tests of the full-screen run on a
+// Wayland desktop, stopped with the object. Sway refuses to run as root and its
+// Xwayland refuses another user's clients, so when the tests run as root the
+// session and everything started in it run as the unprivileged `nobody`.
+#pragma once
+
+#include "tests/support/engine_fixture.h"
+
+#include <string>
+#include <vector>
+
+// One output as the compositor shows it: rows of 8-bit RGB.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::string rgb;  // empty when it could not be taken
+};
+
+struct OutputSize {
+    int width;
+    int height;
+};
+
+class HeadlessSway {
+public:
+    // Starts sway with one headless output of each size, HEADLESS-1, -2, ...,
+    // side by side from the left, over a magenta background (which the screensaver never paints:
+    // its channels stop at 252), and waits until the background shows.
+    // Leaves running() false, with the reason in failure(), when it cannot.
+    explicit HeadlessSway(const std::vector<OutputSize>& outputs);
+    ~HeadlessSway();
+    HeadlessSway(const HeadlessSway&) = delete;
+    HeadlessSway& operator=(const HeadlessSway&) = delete;
+
+    bool running() const { return failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+    // A file in the session's folder: the XDG_RUNTIME_DIR, HOME and
+    // XDG_CONFIG_HOME of everything run in it, writable by its user.
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    // The screensaver, copied into that folder so the user can run it.
+    std::string screensaver() const { return dir_.file("marbleflow"); }
+
+    // Runs `command` (shell syntax) in the session, as its user, in its folder,
+    // with WAYLAND_DISPLAY, DISPLAY and SWAYSOCK set; returns its exit status.
+    int run(const std::string& command) const;
+    // Starts `command`, one simple command, the same way in the background
+    // under `name`, in place of the shell so that it gets the pid we keep: its pid
+    // goes to name.pid, its standard error to name.err and its exit status to
+    // name.status once it ends. Stopped with the session if still running.
+    void start(const std::string& name, const std::string& command);
+    bool finished(const std::string& name) const;
+    int pid(const std::string& name) const;
+    // The exit status of `name`, or -1 if it goes on for `seconds`.
+    int exitStatus(const std::string& name, double seconds);
+    std::string errors(const std::string& name) const { return readFile(file(name + ".err")); }
+
+    // Output `name` ("HEADLESS-1", ...) through grim.
+    Screenshot screenshot(const std::string& name) const;
+    int swayPid() const { return std::atoi(swayPid_.c_str()); }
+    // The pid of the session's Xwayland, 0 while none runs.
+    int xwaylandPid() const;
+    // Starts wayvnc on a free port of 127.0.0.1 and returns it (0 on failure):
+    // its virtual pointer and keyboard are the session's only input devices.
+    int startVnc();
+
+private:
+    std::string inSession(const std::string& command) const;
+
+    TempDir dir_;
+    std::string failure_;
+    std::string asUser_;  // the setpriv prefix, empty when we are not root
+    std::string waylandDisplay_;
+    std::string xDisplay_;
+    std::string swaySocket_;
+    std::string swayPid_;
+    std::vector<std::string> started_;
+};
+
+// Single-quotes `text` for the shell.
+std::string shellQuote(const std::string& text);
