@@ -17,20 +17,39 @@
 #include "views/tables.h"
 #include "views/views.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
+#include <random>
 
 int64_t fixedSeed = -1;
 
 namespace {
 
-// The seed a fixed run asks for, else the calendar time in seconds.
+// Runs started in the same second (one per monitor, started together) must
+// paint different pictures: the calendar second is mixed with the fine clock
+// and the system's entropy, which differ between them.
+uint32_t clockSeed()
+{
+    uint64_t seed = static_cast<uint64_t>(std::llabs(static_cast<long long>(time(nullptr))));
+    seed ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9e3779b97f4a7c15ull;
+    try {
+        std::random_device entropy;
+        seed ^= (uint64_t(entropy()) << 32) | entropy();
+    } catch (const std::exception&) {
+        // No entropy source: the clocks alone.
+    }
+    return static_cast<uint32_t>(seed ^ (seed >> 32));
+}
+
+// The seed a fixed run asks for, else one of the clocks and the entropy.
 void seedTheRun()
 {
     if (fixedSeed >= 0)
         seedRandom(static_cast<uint32_t>(fixedSeed));
     else
-        seedRandom(static_cast<uint32_t>(std::llabs(static_cast<long long>(time(nullptr)))));
+        seedRandom(clockSeed());
 }
 
 void destroyIfSet(BITMAP*& bmp)

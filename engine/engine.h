@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// The seed startEngine gives the random numbers (seedRandom); negative means the calendar time.
+// The seed startEngine gives the random numbers (seedRandom); negative means one
+// of the clocks and the system's entropy, different for runs started together.
 // Written by the render tool and tests before startEngine.
 extern int64_t fixedSeed;
 

@@ -6,22 +6,18 @@
 #include "platform/x11.h"
 
 #include "platform/focus.h"
+#include "platform/x11_connection.h"
+#include "platform/x11_frame.h"
 
 #include <allegro.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>
-#include <signal.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -31,9 +27,7 @@ namespace {
 int frameWidth = 0;
 int frameHeight = 0;
 
-struct Rect {
-    int x, y, w, h;
-};
+using Rect = FrameRect;
 
 Display* display = nullptr;
 Window window = 0;
@@ -45,32 +39,21 @@ int depth = 0;
 
 // The frame as the client hands it over, in shared memory where the server
 // offers it.
-XImage* image = nullptr;
-XShmSegmentInfo shmSegment;
-bool usingShm = false;
+FrameImage frame;
 
 // The scaled driver: the frame uploaded into a pixmap, composited with a
 // scaling transform onto each monitor.
 bool scaling = false;
-Pixmap framePixmap = 0;
-Picture framePicture = 0;
-Picture windowPicture = 0;
+ScaledFrame scaled;
 
 // Where the frame goes on each monitor, in window coordinates.
 std::vector<Rect> placements;
-
-// The vtable of `screen`: a memory bitmap's, whose release shows the frame.
-GFX_VTABLE screenVtable;
-GFX_VTABLE* memoryVtable = nullptr;
 
 bool hadFocus = false;
 bool holdingGrab = false;  // our keyboard grab succeeded
 bool keyWaiting = false;
 bool leftShift = false;
 bool rightShift = false;
-int lastXError = 0;
-
-std::atomic<bool> connectionLost{false};
 std::atomic<bool> switchedOut{false};
 std::atomic<void (*)()> switchOutCallback{nullptr};
 
@@ -89,40 +72,9 @@ void onSignal(int)
     switchOut();
 }
 
-int onXError(Display*, XErrorEvent* error)
-{
-    lastXError = error->error_code;
-    return 0;
-}
-
-int onIOError(Display*)
-{
-    connectionLost.store(true);
-    switchOut();
-    return 0;
-}
-
-// Returning instead of exiting leaves the run to end after its pass.
-void onIOErrorExit(Display*, void*)
-{
-    connectionLost.store(true);
-    switchOut();
-}
-
 bool alive()
 {
-    return display && !connectionLost.load();
-}
-
-// Runs `step` and reports whether the server raised an error for it.
-template <typename Step>
-bool withoutXError(Step step)
-{
-    XSync(display, False);
-    lastXError = 0;
-    step();
-    XSync(display, False);
-    return lastXError == 0 && !connectionLost.load();
+    return display && connectionAlive();
 }
 
 std::vector<Rect> monitors(Window root)
@@ -146,134 +98,38 @@ std::vector<Rect> monitors(Window root)
     return found;
 }
 
-// The frame on a monitor: scaled to fill it with its 4:3 shape kept, or at its
-// own size, centred either way.
-Rect placeFrame(const Rect& monitor, bool scaled)
+bool attachSegment(XShmSegmentInfo* segment)
 {
-    int w = frameWidth, h = frameHeight;
-    if (scaled) {
-        if (int64_t(monitor.w) * frameHeight <= int64_t(monitor.h) * frameWidth) {
-            w = monitor.w;
-            h = int(int64_t(monitor.w) * frameHeight / frameWidth);
-        } else {
-            h = monitor.h;
-            w = int(int64_t(monitor.h) * frameWidth / frameHeight);
-        }
-    }
-    return {monitor.x + (monitor.w - w) / 2, monitor.y + (monitor.h - h) / 2, w, h};
-}
-
-bool createSharedImage()
-{
-    if (!XShmQueryExtension(display))
-        return false;
-    image = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &shmSegment, frameWidth, frameHeight);
-    if (!image)
-        return false;
-    shmSegment.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * frameHeight, IPC_CREAT | 0600);
-    if (shmSegment.shmid < 0) {
-        XDestroyImage(image);
-        image = nullptr;
-        return false;
-    }
-    shmSegment.shmaddr = image->data = static_cast<char*>(shmat(shmSegment.shmid, nullptr, 0));
-    shmSegment.readOnly = True;
-    const bool attached =
-        shmSegment.shmaddr != reinterpret_cast<char*>(-1) && withoutXError([] { XShmAttach(display, &shmSegment); });
-    // Marked for removal at once: the segment goes when both sides detach.
-    shmctl(shmSegment.shmid, IPC_RMID, nullptr);
-    if (!attached) {
-        if (shmSegment.shmaddr != reinterpret_cast<char*>(-1))
-            shmdt(shmSegment.shmaddr);
-        image->data = nullptr;
-        XDestroyImage(image);
-        image = nullptr;
-        return false;
-    }
-    usingShm = true;
-    return true;
-}
-
-void createPlainImage()
-{
-    // XDestroyImage frees the pixels with the image.
-    char* data = static_cast<char*>(std::calloc(size_t(frameWidth) * frameHeight, 4));
-    image = createImageOver(display, visual, data, frameWidth, frameHeight);
-}
-
-void destroyImage()
-{
-    if (!image)
-        return;
-    if (usingShm) {
-        if (alive())
-            XShmDetach(display, &shmSegment);
-        shmdt(shmSegment.shmaddr);
-        image->data = nullptr;
-    }
-    XDestroyImage(image);
-    image = nullptr;
-    usingShm = false;
+    return withoutXError(display, [segment] { XShmAttach(display, segment); });
 }
 
 // The first driver: the server scales with XRender, so this process pays only
 // for the upload of the frame at its own size.
 bool startScaling()
 {
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRenderQueryExtension(display, &eventBase, &errorBase) || !XRenderQueryVersion(display, &major, &minor) ||
-        (major == 0 && minor < 10))
-        return false;
-    XRenderPictFormat* format = XRenderFindVisualFormat(display, visual);
+    XRenderPictFormat* format = renderCanScale(display) ? XRenderFindVisualFormat(display, visual) : nullptr;
     if (!format)
         return false;
-    const bool made = withoutXError([format] {
-        framePixmap = XCreatePixmap(display, window, frameWidth, frameHeight, depth);
-        XRenderPictureAttributes attributes;
-        attributes.repeat = RepeatPad;  // no dark seam where the filter reads past the edge
-        framePicture = XRenderCreatePicture(display, framePixmap, format, CPRepeat, &attributes);
-        XRenderSetPictureFilter(display, framePicture, FilterBilinear, nullptr, 0);
-        windowPicture = XRenderCreatePicture(display, window, format, 0, nullptr);
-    });
-    if (!made) {
-        if (windowPicture)
-            XRenderFreePicture(display, windowPicture);
-        if (framePicture)
-            XRenderFreePicture(display, framePicture);
-        if (framePixmap)
-            XFreePixmap(display, framePixmap);
-        windowPicture = framePicture = 0;
-        framePixmap = 0;
+    if (!withoutXError(display, [format] {
+            createScaledFrame(display, window, format, format, depth, frameWidth, frameHeight, scaled);
+        })) {
+        freeScaledFrame(display, scaled);
         return false;
     }
     scaling = true;
     return true;
 }
 
-void putImage(Drawable target, int x, int y)
-{
-    if (usingShm)
-        XShmPutImage(display, target, gc, image, 0, 0, x, y, frameWidth, frameHeight, False);
-    else
-        XPutImage(display, target, gc, image, 0, 0, x, y, frameWidth, frameHeight);
-}
-
 void showFrame()
 {
-    for (int y = 0; y < frameHeight; y++)
-        std::memcpy(image->data + size_t(y) * image->bytes_per_line, screen->line[y], size_t(frameWidth) * 4);
+    fillFrameImage(frame, screen);
     if (scaling) {
-        putImage(framePixmap, 0, 0);
-        for (const Rect& r : placements) {
-            XTransform t = {{{XDoubleToFixed(double(frameWidth) / r.w), 0, 0},
-                             {0, XDoubleToFixed(double(frameHeight) / r.h), 0},
-                             {0, 0, XDoubleToFixed(1.0)}}};
-            XRenderSetPictureTransform(display, framePicture, &t);
-            XRenderComposite(display, PictOpSrc, framePicture, 0, windowPicture, 0, 0, 0, 0, r.x, r.y, r.w, r.h);
-        }
+        putFrameImage(display, scaled.pixmap, scaled.pixmapGc, frame, 0, 0);
+        for (const Rect& r : placements)
+            compositeScaledFrame(display, scaled, frameWidth, frameHeight, r);
     } else {
         for (const Rect& r : placements)
-            putImage(window, r.x, r.y);
+            putFrameImage(display, window, gc, frame, r.x, r.y);
     }
     // The shared segment is ours again once the server has read it; waiting
     // here also keeps us from running ahead of a slow server.
@@ -513,32 +369,18 @@ void takeInput(Window root)
     keyWaiting = false;
 }
 
-void makeScreen()
-{
-    screen = create_bitmap_ex(32, frameWidth, frameHeight);
-    memoryVtable = screen->vtable;
-    screenVtable = *memoryVtable;
-    screenVtable.release = releaseScreen;
-    screen->vtable = &screenVtable;
-    clear_bitmap(screen);
-}
-
 }  // namespace
 
 bool openDisplay(int width, int height, std::string& failure)
 {
     frameWidth = width;
     frameHeight = height;
-    connectionLost.store(false);
     switchedOut.store(false);
     hadFocus = false;
     holdingGrab = false;
-    display = openXDisplay(failure);
+    display = openXConnection("", switchOut, nullptr, failure);
     if (!display)
         return false;
-    XSetErrorHandler(onXError);
-    XSetIOErrorHandler(onIOError);
-    XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);
     visual = chooseFrameVisual(display, failure);
     if (!visual) {
         XCloseDisplay(display);
@@ -548,15 +390,14 @@ bool openDisplay(int width, int height, std::string& failure)
     depth = 24;
     setChannelShifts(visual);
     createWindow();
-    if (!createSharedImage())
-        createPlainImage();
+    createFrameImage(display, visual, depth, frameWidth, frameHeight, attachSegment, frame);
     const Window root = RootWindow(display, DefaultScreen(display));
     startScaling();
     for (const Rect& monitor : monitors(root))
-        placements.push_back(placeFrame(monitor, scaling));
+        placements.push_back(placeFrame(monitor, frameWidth, frameHeight, scaling));
     takeInput(root);
     install_keyboard_hooks(keyPressedHook, readKeyHook);
-    makeScreen();
+    makeFrameScreen(frameWidth, frameHeight, releaseScreen);
     takeEvents();
     return true;
 }
@@ -564,38 +405,25 @@ bool openDisplay(int width, int height, std::string& failure)
 void setSwitchOutCallback(void (*callback)())
 {
     switchOutCallback.store(callback);
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    catchEndingSignals(onSignal);
     if (switchedOut.load() && callback)
         callback();
 }
 
 void closeDisplay()
 {
-    if (screen) {
-        screen->vtable = memoryVtable;
-        destroy_bitmap(screen);
-        screen = nullptr;
-    }
+    destroyFrameScreen();
     if (!display)
         return;
-    if (connectionLost.load()) {
+    if (!connectionAlive()) {
         // Nothing more can be said to a server that has gone: free our side only.
-        destroyImage();
+        destroyFrameImage(display, frame, false);
         display = nullptr;
     } else {
         XUngrabPointer(display, CurrentTime);
         XUngrabKeyboard(display, CurrentTime);
-        if (scaling) {
-            XRenderFreePicture(display, windowPicture);
-            XRenderFreePicture(display, framePicture);
-            XFreePixmap(display, framePixmap);
-        }
-        destroyImage();
+        freeScaledFrame(display, scaled);
+        destroyFrameImage(display, frame, true);
         XFreeGC(display, gc);
         XDestroyWindow(display, window);
         XFreeCursor(display, blankCursor);
@@ -604,8 +432,7 @@ void closeDisplay()
         display = nullptr;
     }
     scaling = false;
-    windowPicture = framePicture = 0;
-    framePixmap = 0;
+    scaled = ScaledFrame();
     placements.clear();
     window = 0;
     holdingGrab = false;

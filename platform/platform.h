@@ -1,7 +1,8 @@
-// The operating-system layer of the full-screen run, on X11: the single-instance
-// lock, the full-screen display with its input, the switch-out notice and the
-// tick timer; and the preview pane's child window. Everything here is called from the main thread unless it says
-// otherwise; no other folder includes an OS or X11 header.
+// The operating-system layer of the runs, on X11: the single-instance lock, the
+// full-screen display with its input, the switch-out notice, the tick timer, the
+// preview pane's child window, and the display mode's window with the test of
+// whether anything can be seen. Everything here is called from the main thread
+// unless it says otherwise; no other folder includes an OS or X11 header.
 #pragma once
 
 #include <atomic>
@@ -100,3 +101,57 @@ PreviewEvent waitForPreview(int periodMs, int& width, int& height);
 // Destroys the pane if it still exists and closes the X connection. Safe after
 // a lost connection and when openPreview failed.
 void closePreview();
+
+// The display mode's window (window_display.cpp): the engine drawn into a
+// window it is given, or into one of its own, beside whatever else runs.
+
+// Which window the display mode draws on.
+struct WindowTarget {
+    enum Kind {
+        rootWindow,   // the root window of the display's default screen
+        givenWindow,  // the window `window`, made by someone else
+        ownWindow,    // a resizable window of our own, ended by closing it
+    };
+    Kind kind = ownWindow;
+    uint32_t window = 0;      // givenWindow: its X id
+    std::string displayName;  // the X display; "" for $DISPLAY
+};
+
+// Opens the display and the target window, drawing with the window's own
+// visual, depth and colormap (through a 24-bit true-colour frame where they
+// differ). Takes no lock, grabs nothing, changes no cursor and selects no
+// input; follows the window's size. Then `screen` is a frameWidth x
+// frameHeight, 32-bit memory bitmap whose release_screen() puts the frame on
+// the window scaled to fit with its shape kept, centred between black bars,
+// and takes in the window's events; _rgb_r_shift_32 and its siblings follow
+// the frame's pixel layout. `onEnd` is called once the window is destroyed
+// (or, for our own, closed), the X connection is lost, or SIGTERM or SIGINT
+// arrive (from the signal handler: it may only store to a lock-free atomic).
+// Returns false with a one-line reason in `failure`, having kept nothing
+// open, when there is no X display, the target is not a window, or no frame
+// can be shown on it. Call once, after install_allegro and set_color_depth(32).
+bool openWindowDisplay(const WindowTarget& target, int frameWidth, int frameHeight, void (*onEnd)(),
+                       std::string& failure);
+
+// Text shown in the lower left corner of the window over each frame from the
+// next one on (lines split at '\n'); "" shows none. Call after openWindowDisplay.
+void setWindowCaption(const std::string& text);
+
+// Closes the window if it is our own, frees our side of everything, closes
+// the X connection, destroys `screen` and sets it to null. Safe after a lost
+// connection, a destroyed window and a failed open.
+void closeWindowDisplay();
+
+// Whether anything drawn now could be seen: the window mapped and not wholly
+// obscured, and the monitors not put to sleep by the screen's power saving
+// (DPMS, looked at no more than once a second). Takes in the window's events
+// first. True when no display is open.
+bool canBeSeen();
+
+// Sleeps, using no processor, until canBeSeen() or the end of the run (the
+// notice passed to openWindowDisplay): wakes on the window's events and
+// signals, and once a second to look at the monitors' power state.
+void waitUntilSeen();
+
+// The path of the running program, symbolic links resolved ("" if unknown).
+std::string executablePath();

@@ -1,4 +1,4 @@
-// The X11 pieces the full-screen window and the preview pane share.
+// The X11 pieces the full-screen window, the preview pane and the display mode's window share.
 #include "platform/x11.h"
 
 #include <allegro.h>
@@ -28,15 +28,29 @@ bool isByteMask(unsigned long mask)
 
 }  // namespace
 
-Display* openXDisplay(std::string& failure)
+Display* openXDisplay(std::string& failure, const std::string& name)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     if (!display) {
-        const char* name = std::getenv("DISPLAY");
-        failure = name && *name ? std::string("cannot open the X display \"") + name + "\""
-                                : std::string("no X display (DISPLAY is not set)");
+        const char* shown = name.empty() ? std::getenv("DISPLAY") : name.c_str();
+        failure = shown && *shown ? std::string("cannot open the X display \"") + shown + "\""
+                                  : std::string("no X display (DISPLAY is not set)");
     }
     return display;
+}
+
+bool hasFrameLayout(Display* display, const Visual* visual, int depth)
+{
+    int count = 0;
+    int bitsPerPixel = 0;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
+        for (int i = 0; i < count; i++)
+            if (formats[i].depth == depth)
+                bitsPerPixel = formats[i].bits_per_pixel;
+        XFree(formats);
+    }
+    return visual->c_class == TrueColor && bitsPerPixel == 32 && isByteMask(visual->red_mask) &&
+           isByteMask(visual->green_mask) && isByteMask(visual->blue_mask);
 }
 
 Visual* chooseFrameVisual(Display* display, std::string& failure)
@@ -49,16 +63,7 @@ Visual* chooseFrameVisual(Display* display, std::string& failure)
     }
     if (DefaultDepth(display, screenNumber) == 24 && DefaultVisual(display, screenNumber)->c_class == TrueColor)
         info.visual = DefaultVisual(display, screenNumber);
-    int count = 0;
-    int bitsPerPixel = 0;
-    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
-        for (int i = 0; i < count; i++)
-            if (formats[i].depth == 24)
-                bitsPerPixel = formats[i].bits_per_pixel;
-        XFree(formats);
-    }
-    if (bitsPerPixel != 32 || !isByteMask(info.visual->red_mask) || !isByteMask(info.visual->green_mask) ||
-        !isByteMask(info.visual->blue_mask)) {
+    if (!hasFrameLayout(display, info.visual, 24)) {
         failure = "the X display has no 32-bit pixel layout";
         return nullptr;
     }

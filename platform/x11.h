@@ -1,5 +1,6 @@
-// What the X11 windows of this layer share (the full-screen window and the
-// preview pane): opening the display and choosing its 32-bit pixel layout.
+// What the X11 windows of this layer share (the full-screen window, the
+// preview pane and the display mode's window): opening the display and
+// choosing its 32-bit pixel layout.
 // Included only inside platform/.
 #pragma once
 
@@ -7,9 +8,13 @@
 
 #include <string>
 
-// Opens the display of $DISPLAY. Returns null with a one-line reason in
-// `failure` when there is none.
-Display* openXDisplay(std::string& failure);
+// Opens the display `name` ("" for $DISPLAY). Returns null with a one-line
+// reason in `failure` when there is none.
+Display* openXDisplay(std::string& failure, const std::string& name = "");
+
+// Whether `visual` of `depth` is true colour with 32-bit pixels and its
+// channels on byte bounds: the layout the frame is written in.
+bool hasFrameLayout(Display* display, const Visual* visual, int depth);
 
 // A 24-bit true-colour visual of `display` whose pixels take 32 bits, channels
 // on byte bounds (the default visual when it is one). Returns null with a

@@ -1,4 +1,5 @@
 #include "engine/engine.h"
+#include "state/random.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -66,6 +67,28 @@ TEST(EngineTick, CountsAndResetsAndReachesTheTimer)
     EXPECT_EQ(tickCount.load(), 2);
     resetTickCount();
     EXPECT_EQ(tickCount.load(), 0);
+}
+
+// The first draws after a start, for the seed given (negative: the clock's).
+std::vector<int> drawsAfterStart(int64_t seed)
+{
+    screen = nullptr;
+    fixedSeed = seed;
+    EXPECT_TRUE(startEngine());
+    std::vector<int> draws;
+    for (int i = 0; i < 4; i++)
+        draws.push_back(nextRandom());
+    stopEngine();
+    fixedSeed = 1;
+    return draws;
+}
+
+TEST(EngineSeed, RunsStartedTogetherDrawDifferentNumbersAndAFixedSeedRepeats)
+{
+    // Well within one second of each other, as the daemon starts one run per monitor.
+    EXPECT_NE(drawsAfterStart(-1), drawsAfterStart(-1));
+    // What a fixed seed paints is held by the golden test.
+    EXPECT_EQ(drawsAfterStart(7), drawsAfterStart(7));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
     void start(const std::string& name)
     {
         runs[name] = std::make_unique<BackgroundRun>(home, name, server->display(), "/s");
-        ASSERT_TRUE(waitUntil(10 * programTimeScale, [&] {
+        ASSERT_TRUE(waitUntil(10, [&] {
             return finished(name) ||
                    server->run("xdotool search --onlyvisible --name '^Marbleflow Screensaver$' >/dev/null 2>&1") == 0;
         })) << "no window";
@@ -42,7 +42,7 @@ protected:
     bool finished(const std::string& name) { return runs[name]->finished(); }
     int pid(const std::string& name) { return runs[name]->pid(); }
     // The exit status of a run, or -1 if it goes on for `seconds`.
-    int exitStatus(const std::string& name, double seconds = 10 * programTimeScale)
+    int exitStatus(const std::string& name, double seconds = 10)
     {
         return runs[name]->exitStatus(seconds);
     }

@@ -63,8 +63,7 @@ protected:
     }
     void waitUntilCovered(const std::string& name)
     {
-        ASSERT_TRUE(waitUntil(10 * programTimeScale, [&] { return session->finished(name) || covered(); }))
-            << "nothing shown";
+        ASSERT_TRUE(waitUntil(10, [&] { return session->finished(name) || covered(); })) << "nothing shown";
         ASSERT_FALSE(session->finished(name)) << "ended at once: " << session->errors(name);
         // The window shows a moment before the run has recorded where the pointer was.
         std::this_thread::sleep_for(std::chrono::duration<double>(0.5 * programTimeScale));
@@ -72,7 +71,7 @@ protected:
     void terminate(const std::string& name)
     {
         ASSERT_EQ(runCommand("kill -TERM " + std::to_string(session->pid(name))), 0);
-        EXPECT_EQ(session->exitStatus(name, 10 * programTimeScale), 0);
+        EXPECT_EQ(session->exitStatus(name, 10), 0);
         EXPECT_EQ(session->errors(name), "");
     }
     // A VNC client on the session's wayvnc, its pointer already moved to (100, 100).
@@ -155,12 +154,12 @@ TEST_P(WaylandInputTest, EndsTheRunWithZeroOrNot)
     start("run");
     GetParam().send(*input);
     if (GetParam().ends) {
-        EXPECT_EQ(session->exitStatus("run", 5 * programTimeScale), 0) << GetParam().name;
+        EXPECT_EQ(session->exitStatus("run", 5), 0) << GetParam().name;
         EXPECT_EQ(session->errors("run"), "");
     } else {
         EXPECT_EQ(session->exitStatus("run", 1.5), -1) << GetParam().name;
         ASSERT_TRUE(input->tap('a'));
-        EXPECT_EQ(session->exitStatus("run", 5 * programTimeScale), 0);
+        EXPECT_EQ(session->exitStatus("run", 5), 0);
     }
 }
 
@@ -188,14 +187,14 @@ TEST_F(WaylandRunTest, SwayidleStartsTheRunAfterItsTimeout)
     ASSERT_TRUE(input->connected());
     // Input resets the idle time; the pointer move above is the last before the wait.
     session->start("idle", "swayidle -w timeout 2 'sh start.sh run \"./marbleflow /s\"'");
-    ASSERT_TRUE(waitUntil(10 * programTimeScale, [&] { return session->pid("run") != 0; })) << session->errors("idle");
+    ASSERT_TRUE(waitUntil(10, [&] { return session->pid("run") != 0; })) << session->errors("idle");
     const auto waited = std::filesystem::last_write_time(session->file("run.pid")) -
                         std::filesystem::last_write_time(session->file("idle.pid"));
     EXPECT_GE(waited, std::chrono::milliseconds(1900));
     EXPECT_LT(waited, std::chrono::seconds(6));
     waitUntilCovered("run");
     ASSERT_TRUE(input->pointer(200, 150, 0));
-    EXPECT_EQ(session->exitStatus("run", 5 * programTimeScale), 0);
+    EXPECT_EQ(session->exitStatus("run", 5), 0);
     EXPECT_EQ(session->errors("run"), "");
 }
 
@@ -214,7 +213,7 @@ TEST_P(CompositorGoneTest, EndsTheRunWithZero)
     const int pid = killed == "Xwayland" ? session->xwaylandPid() : session->swayPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(runCommand("kill -9 " + std::to_string(pid)), 0);
-    EXPECT_EQ(session->exitStatus("run", 10 * programTimeScale), 0);
+    EXPECT_EQ(session->exitStatus("run", 10), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Killed, CompositorGoneTest, testing::Values(KilledCase{"Xwayland"}, KilledCase{"sway"}),

@@ -54,7 +54,7 @@ protected:
     {
         run = std::make_unique<BackgroundRun>(home, "run", server->display(), arguments, setUp);
         std::string id;
-        EXPECT_TRUE(waitUntil(10 * programTimeScale, [&] {
+        EXPECT_TRUE(waitUntil(10, [&] {
             id = server->output("xdotool search --onlyvisible --name '" + std::string(title) + "'");
             return !id.empty() || run->finished();
         }));
@@ -79,7 +79,7 @@ protected:
     std::string secondWindow(const std::string& dialog)
     {
         std::string other;
-        EXPECT_TRUE(waitUntil(10 * programTimeScale, [&] {
+        EXPECT_TRUE(waitUntil(10, [&] {
             const std::string all = windows();
             if (lines(all) < 2)
                 return false;
@@ -237,7 +237,7 @@ TEST_F(DialogTest, CancellingTheFileChooserLeavesThePath)
     ASSERT_FALSE(chooser.empty());
     focus(chooser);
     keys(" Escape");
-    ASSERT_TRUE(waitUntil(10 * programTimeScale, [&] { return lines(windows()) == 1; }));
+    ASSERT_TRUE(waitUntil(10, [&] { return lines(windows()) == 1; }));
     focus(dialog);
     // Back from "Select Image" to the path field, where Enter is OK.
     keys(repeat("shift+Tab", tabsToSelectImage) + " Return");
@@ -253,9 +253,8 @@ TEST_F(DialogTest, FailedSaveKeepsTheDialogOpenAndTheFile)
     keys(" ctrl+a");
     type("/new.png");
     keys(" Return");
-    ASSERT_TRUE(waitUntil(10 * programTimeScale, [&] {
-        return run->errors().find("could not be saved") != std::string::npos;
-    })) << run->errors();
+    ASSERT_TRUE(waitUntil(10, [&] { return run->errors().find("could not be saved") != std::string::npos; }))
+        << run->errors();
     EXPECT_FALSE(run->finished());
     EXPECT_EQ(lines(windows()), 1);
     keys(" Escape");

@@ -20,7 +20,7 @@ protected:
 TEST_P(NoDisplayTest, OneLineAndFailure)
 {
     const BackgroundRun run(home, "run", "", GetParam().arguments);
-    EXPECT_EQ(run.exitStatus(20 * programTimeScale), 255);
+    EXPECT_EQ(run.exitStatus(20), 255);
     const std::string errors = run.errors();
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;

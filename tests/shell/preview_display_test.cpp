@@ -79,7 +79,7 @@ TEST_F(PreviewTest, BlackPaneCoversItsParentFollowsItsSizeAndEndsWithIt)
     run = std::make_unique<BackgroundRun>(home, "preview", server->display(), "/p " + std::to_string(std::stoul(parent, nullptr, 0)));
 
     std::string pane;
-    ASSERT_TRUE(waitUntil(10 * programTimeScale, [&] {
+    ASSERT_TRUE(waitUntil(10, [&] {
         for (const std::string& child : children(parent))
             if (std::find(before.begin(), before.end(), child) == before.end())
                 pane = child;
@@ -91,14 +91,14 @@ TEST_F(PreviewTest, BlackPaneCoversItsParentFollowsItsSizeAndEndsWithIt)
     EXPECT_EQ(g.height, 112);
     EXPECT_EQ(g.x, 0);
     EXPECT_EQ(g.y, 0);
-    EXPECT_TRUE(waitUntil(10 * programTimeScale, [&] { return notBlack(40, 30, 152, 112) == 0; }));
+    EXPECT_TRUE(waitUntil(10, [&] { return notBlack(40, 30, 152, 112) == 0; }));
 
     ASSERT_EQ(server->run("xdotool windowsize " + parent + " 300 200"), 0);
-    EXPECT_TRUE(waitUntil(10 * programTimeScale, [&] {
+    EXPECT_TRUE(waitUntil(10, [&] {
         g = geometry(pane);
         return g.width == 300 && g.height == 200;
     })) << g.width << " x " << g.height;
-    EXPECT_TRUE(waitUntil(10 * programTimeScale, [&] { return notBlack(40, 30, 300, 200) == 0; }));
+    EXPECT_TRUE(waitUntil(10, [&] { return notBlack(40, 30, 300, 200) == 0; }));
     EXPECT_FALSE(run->finished());
 
     ASSERT_EQ(server->run("xdotool windowkill " + parent), 0);

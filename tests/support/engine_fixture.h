@@ -60,8 +60,8 @@ private:
 std::vector<uint8_t> bitmapPixels(BITMAP* bmp);
 
 // How many times longer than in the plain build a program the tests start may
-// take (the sanitizer build runs several times slower); every time bound on one
-// is multiplied by it.
+// take (the sanitizer build runs several times slower): waitFor and waitUntil
+// stretch every bound by it, and so must any other time bound on a program.
 constexpr double programTimeScale = PROGRAM_TIME_SCALE;
 
 // Runs a command line through the shell; returns its exit status (or -1).

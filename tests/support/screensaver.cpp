@@ -50,8 +50,7 @@ BackgroundRun::BackgroundRun(const TempDir& home, const std::string& name, const
     std::ofstream(home.file(name + ".setup")) << (setUp.empty() ? ":" : setUp);
     runCommand(screensaverEnvironment(home) + (display.empty() ? "env -u DISPLAY" : "DISPLAY=" + display) +
                " sh start.sh " + name + " \"$(cat '" + name + ".setup')\" " + arguments + " >/dev/null 2>&1 &");
-    waitUntil(10 * programTimeScale,
-              [&] { return readFile(home.file(name + ".pid")).find('\n') != std::string::npos; });
+    waitUntil(10, [&] { return readFile(home.file(name + ".pid")).find('\n') != std::string::npos; });
 }
 
 BackgroundRun::~BackgroundRun()

@@ -36,7 +36,7 @@ public:
 
     bool finished() const;
     // The exit status, or -1 if it goes on for `seconds`.
-    int exitStatus(double seconds = 10 * programTimeScale) const;
+    int exitStatus(double seconds = 10) const;
     int pid() const;
     std::string errors() const;
 

@@ -1,0 +1,105 @@
+// The display mode's run: the engine in a given window, sleeping while unseen.
+#include "engine/window_run.h"
+
+#include "engine/engine.h"
+#include "engine/pass.h"
+#include "engine/run.h"
+#include "engine/start.h"
+#include "state/canvas.h"
+#include "state/pass.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Passes per second and the process's processor load, over about a second.
+class FpsMeter {
+public:
+    void restart()
+    {
+        from_ = Clock::now();
+        cpuFrom_ = std::clock();
+        passes_ = 0;
+    }
+    // Counts a pass; returns whether a new text is due.
+    bool count()
+    {
+        passes_++;
+        const double seconds = std::chrono::duration<double>(Clock::now() - from_).count();
+        if (seconds < 1.0)
+            return false;
+        const double cpu = double(std::clock() - cpuFrom_) / CLOCKS_PER_SEC;
+        char line[64];
+        std::snprintf(line, sizeof line, "FPS: %.1f\nLoad: %.1f%%", passes_ / seconds, 100.0 * cpu / seconds);
+        text_ = line;
+        restart();
+        return true;
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    Clock::time_point from_;
+    std::clock_t cpuFrom_ = 0;
+    int passes_ = 0;
+    std::string text_ = "FPS: ...";
+};
+
+void runLoop(bool showFps)
+{
+    FpsMeter meter;
+    meter.restart();
+    if (showFps)
+        setWindowCaption(meter.text());
+    while (running.load()) {
+        if (!canBeSeen()) {
+            // The timer goes too, so that an unseen run costs nothing at all.
+            removeTickTimer();
+            waitUntilSeen();
+            if (!running.load())
+                break;
+            installTick(tickSpeed);
+            meter.restart();
+        }
+        // Keys belong to whoever owns the window: the colour shift never sees Shift here.
+        shiftHeld = false;
+        runPass();
+        if (showFps && meter.count())
+            setWindowCaption(meter.text());
+        waitForTick(tickCount);
+    }
+}
+
+}  // namespace
+
+int runInWindow(const WindowTarget& target, bool showFps)
+{
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    set_color_depth(32);
+
+    std::string failure;
+    if (!openWindowDisplay(target, canvasWidth, canvasHeight, onSwitchOut, failure)) {
+        std::fprintf(stderr, "marbleflow: %s\n", failure.c_str());
+        return windowRunFailed;
+    }
+    tickTimerHook = installTickTimer;
+    if (!startEngine()) {
+        std::fprintf(stderr, "marbleflow: out of memory for the engine bitmaps\n");
+        closeWindowDisplay();
+        return windowRunFailed;
+    }
+    beginPicture();
+    runLoop(showFps);
+
+    stopEngine();
+    removeTickTimer();
+    closeWindowDisplay();
+    return 0;
+}

@@ -1,0 +1,370 @@
+// The display mode's command line: which line goes where, the options, the
+// window ids, $XSCREENSAVER_WINDOW, and the overrides over the stored settings.
+#include "looks/image.h"
+#include "shell/display_options.h"
+#include "shell/settings.h"
+#include "state/options.h"
+#include "tests/support/case_name.h"
+#include "tests/support/engine_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+struct RouteCase {
+    const char* name;
+    const char* firstWord;
+    bool toOptionParser;
+};
+
+class RouteTest : public testing::TestWithParam<RouteCase> {};
+
+TEST_P(RouteTest, FirstWordChoosesTheParser)
+{
+    EXPECT_EQ(goesToOptionParser(GetParam().firstWord), GetParam().toOptionParser) << GetParam().firstWord;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, RouteTest,
+    testing::Values(RouteCase{"DoubleDashRoot", "--root", true}, RouteCase{"Root", "-root", true},
+                    RouteCase{"WindowId", "-window-id", true}, RouteCase{"Window", "-window", true},
+                    RouteCase{"Mono", "-mono", true}, RouteCase{"Install", "-install", true},
+                    RouteCase{"NoInstall", "-noinstall", true}, RouteCase{"Visual", "-visual", true},
+                    RouteCase{"Fps", "-fps", true}, RouteCase{"NoFps", "-no-fps", true},
+                    RouteCase{"Display", "-display", true}, RouteCase{"DoubleDashMisspelt", "--shpes", true},
+                    RouteCase{"DoubleDashAlone", "--", true}, RouteCase{"DoubleDashS", "--s", true},
+                    // One dash before anything else is the mode-letter line.
+                    RouteCase{"OneDashShapes", "-shapes", false}, RouteCase{"OneDashPresets", "-presets", false},
+                    RouteCase{"DashCapitalS", "-S", false}, RouteCase{"DashC", "-c", false},
+                    RouteCase{"DashAlone", "-", false}, RouteCase{"SlashS", "/s", false},
+                    RouteCase{"BareS", "s", false}, RouteCase{"Empty", "", false},
+                    RouteCase{"OneDashImage", "-image", false}, RouteCase{"CapitalRoot", "-Root", false}),
+    CaseName());
+
+struct WindowIdCase {
+    const char* name;
+    const char* text;
+    bool valid;
+    uint32_t id;
+};
+
+class WindowIdTest : public testing::TestWithParam<WindowIdCase> {};
+
+TEST_P(WindowIdTest, Reads)
+{
+    uint32_t id = 12345;
+    EXPECT_EQ(parseWindowId(GetParam().text, id), GetParam().valid) << GetParam().text;
+    if (GetParam().valid) {
+        EXPECT_EQ(id, GetParam().id);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, WindowIdTest,
+    testing::Values(WindowIdCase{"HexCapitalDigits", "0x2A00007", true, 0x2a00007},
+                    WindowIdCase{"Hex", "0x2a00007", true, 0x2a00007}, WindowIdCase{"CapitalX", "0XFF", true, 255},
+                    WindowIdCase{"Decimal", "44040199", true, 44040199},
+                    WindowIdCase{"HexLargest", "0xffffffff", true, 0xffffffffu},
+                    WindowIdCase{"DecimalLargest", "4294967295", true, 4294967295u},
+                    WindowIdCase{"DecimalPast32Bits", "4294967296", false, 0},
+                    WindowIdCase{"HexPast32Bits", "0x100000000", false, 0}, WindowIdCase{"Zero", "0", false, 0},
+                    WindowIdCase{"HexZero", "0x0", false, 0}, WindowIdCase{"HexNoDigits", "0x", false, 0},
+                    WindowIdCase{"Negative", "-5", false, 0}, WindowIdCase{"Plus", "+5", false, 0},
+                    WindowIdCase{"Empty", "", false, 0}, WindowIdCase{"TrailingLetters", "12ab", false, 0},
+                    WindowIdCase{"HexBadDigit", "0x12g", false, 0}, WindowIdCase{"LeadingBlank", " 12", false, 0},
+                    WindowIdCase{"FarPast32Bits", "99999999999999999999", false, 0}),
+    CaseName());
+
+TEST(DisplayCommandTest, WindowIdWinsOverRootInEitherOrder)
+{
+    for (const char* line : {"--root --window-id 0x2a", "--window-id 0x2a --root", "-root -window-id 42",
+                             "--window --window-id 42 --window"}) {
+        DisplayCommand command;
+        std::string error;
+        bool usage = false;
+        ASSERT_TRUE(parseDisplayCommand(wordsOf(line), command, error, usage)) << line << ": " << error;
+        EXPECT_EQ(command.target.kind, WindowTarget::givenWindow) << line;
+        EXPECT_EQ(command.target.window, 42u) << line;
+        EXPECT_FALSE(command.rootAsked) << line;
+    }
+}
+
+TEST(DisplayCommandTest, TargetsAndStockOptions)
+{
+    struct Case {
+        const char* line;
+        WindowTarget::Kind kind;
+        bool rootAsked, fps;
+        const char* displayName;
+    };
+    const Case cases[] = {
+        {"--root", WindowTarget::rootWindow, true, false, ""},
+        {"-root -fps", WindowTarget::rootWindow, true, true, ""},
+        {"--window", WindowTarget::ownWindow, false, false, ""},
+        {"--fps", WindowTarget::ownWindow, false, true, ""},
+        {"--fps --no-fps", WindowTarget::ownWindow, false, false, ""},
+        {"--root --window", WindowTarget::ownWindow, false, false, ""},
+        {"-display :3.1 -root", WindowTarget::rootWindow, true, false, ":3.1"},
+        {"--root --mono --install --noinstall --visual TrueColor -visual default", WindowTarget::rootWindow, true,
+         false, ""},
+    };
+    for (const Case& c : cases) {
+        DisplayCommand command;
+        std::string error;
+        bool usage = false;
+        ASSERT_TRUE(parseDisplayCommand(wordsOf(c.line), command, error, usage)) << c.line << ": " << error;
+        EXPECT_EQ(command.target.kind, c.kind) << c.line;
+        EXPECT_EQ(command.rootAsked, c.rootAsked) << c.line;
+        EXPECT_EQ(command.showFps, c.fps) << c.line;
+        EXPECT_EQ(command.target.displayName, c.displayName) << c.line;
+        EXPECT_EQ(command.action, DisplayCommand::run) << c.line;
+    }
+}
+
+TEST(DisplayCommandTest, SettingOptionsTakeTwoDashesAndTheLastOneCounts)
+{
+    DisplayCommand command;
+    std::string error;
+    bool usage = false;
+    ASSERT_TRUE(parseDisplayCommand(wordsOf("--root --no-random-palettes --shapes --random-effects --no-random-views "
+                                            "--fast --presets --presets --no-presets --image /a/b.png"),
+                                    command, error, usage))
+        << error;
+    const SettingOverrides& o = command.overrides;
+    EXPECT_EQ(o.randPallete, 0);
+    EXPECT_EQ(o.drawRandShape, 1);
+    EXPECT_EQ(o.randEffect, 1);
+    EXPECT_EQ(o.randView, 0);
+    EXPECT_EQ(o.fastChange, 1);
+    EXPECT_EQ(o.usePreset, 0);
+    EXPECT_EQ(o.imagePath, "/a/b.png");
+
+    ASSERT_TRUE(parseDisplayCommand(wordsOf("--image /a.png --no-image"), command, error, usage));
+    EXPECT_EQ(command.overrides.imagePath, "");
+    ASSERT_TRUE(parseDisplayCommand(wordsOf("--root"), command, error, usage));
+    EXPECT_FALSE(command.overrides.imagePath || command.overrides.randPallete || command.overrides.usePreset);
+}
+
+TEST(DisplayCommandTest, ActionsOtherThanARun)
+{
+    const std::pair<const char*, DisplayCommand::Action> cases[] = {
+        {"--help", DisplayCommand::help},
+        {"--version", DisplayCommand::version},
+        {"--add-to-xscreensaver", DisplayCommand::addToList},
+        {"--remove-from-xscreensaver", DisplayCommand::removeFromList},
+    };
+    for (const auto& [line, action] : cases) {
+        DisplayCommand command;
+        std::string error;
+        bool usage = false;
+        ASSERT_TRUE(parseDisplayCommand(wordsOf(line), command, error, usage)) << line;
+        EXPECT_EQ(command.action, action) << line;
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* line;
+    bool usage;
+    const char* reason;
+};
+
+class RefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, SaysWhy)
+{
+    DisplayCommand command;
+    std::string error;
+    bool usage = !GetParam().usage;
+    EXPECT_FALSE(parseDisplayCommand(wordsOf(GetParam().line), command, error, usage)) << GetParam().line;
+    EXPECT_EQ(usage, GetParam().usage) << GetParam().line;
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RefusalTest,
+    testing::Values(RefusalCase{"Misspelt", "--shpes", true, "unknown option \"--shpes\""},
+                    RefusalCase{"UnknownAfterRoot", "--root --bogus", true, "\"--bogus\""},
+                    // setting options take two dashes
+                    RefusalCase{"SettingWithOneDash", "--root -presets", true, "\"-presets\""},
+                    RefusalCase{"FastWithOneDash", "--root -fast", true, "\"-fast\""},
+                    RefusalCase{"DoubleDashAlone", "--", true, "\"--\""},
+                    RefusalCase{"WindowIdWithoutValue", "--root --window-id", true, "--window-id needs a value"},
+                    RefusalCase{"ImageWithoutValue", "--image", true, "--image needs a value"},
+                    RefusalCase{"DisplayWithoutValue", "-display", true, "-display needs a value"},
+                    RefusalCase{"VisualWithoutValue", "--visual", true, "--visual needs a value"},
+                    RefusalCase{"WindowIdZero", "--window-id 0", false, "\"0\""},
+                    RefusalCase{"WindowIdNegative", "--window-id -5", false, "\"-5\""},
+                    RefusalCase{"WindowIdNotANumber", "--window-id zz", false, "\"zz\""}),
+    CaseName());
+
+TEST(DisplayCommandTest, UsageNamesEveryOption)
+{
+    const std::string usage = displayUsage;
+    for (const char* option :
+         {"--root", "--window-id", "--window", "--display", "--fps", "--no-fps", "--mono", "--install",
+          "--noinstall", "--visual", "--image", "--no-image", "--random-palettes", "--no-random-palettes",
+          "--shapes", "--no-shapes", "--random-effects", "--no-random-effects", "--random-views",
+          "--no-random-views", "--fast", "--no-fast", "--presets", "--no-presets", "--add-to-xscreensaver",
+          "--remove-from-xscreensaver", "--help", "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+// The program itself: what goes where, and the exit codes.
+TEST(DisplayCommandLineTest, HelpVersionAndMistakes)
+{
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* out;  // a piece of standard output, or ""
+        const char* err;  // a piece of standard error, or ""
+    };
+    const Case cases[] = {
+        {"--version", 0, "Marbleflow Screensaver 1.0.0.1\n", ""},
+        {"--help", 0, "--remove-from-xscreensaver", ""},
+        {"-root --help", 0, "usage: marbleflow", ""},
+        {"--shpes", 1, "", "unknown option \"--shpes\"\nusage: marbleflow"},
+        {"--root --bogus", 1, "", "--no-random-palettes"},
+        {"--root --window-id", 1, "", "needs a value"},
+        {"--root --window-id 0x0", 1, "", "not 0"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const int status = runCommand("env -u DISPLAY '" SCREENSAVER "' " + std::string(c.arguments) + " >'" +
+                                      dir.file("out") + "' 2>'" + dir.file("err") + "'");
+        EXPECT_EQ(status, c.status) << c.arguments;
+        const std::string out = readFile(dir.file("out")), err = readFile(dir.file("err"));
+        EXPECT_NE(out.find(c.out), std::string::npos) << c.arguments << ": " << out;
+        EXPECT_NE(err.find(c.err), std::string::npos) << c.arguments << ": " << err;
+        if (!*c.out) {
+            EXPECT_EQ(out, "") << c.arguments;
+        }
+        if (!*c.err) {
+            EXPECT_EQ(err, "") << c.arguments;
+        }
+    }
+}
+
+TEST(RootTargetTest, XScreenSaverWindowOrTheRoot)
+{
+    struct Case {
+        const char* environment;
+        WindowTarget::Kind kind;
+        uint32_t window;
+        bool warns;
+    };
+    const Case cases[] = {
+        {nullptr, WindowTarget::rootWindow, 0, false}, {"", WindowTarget::rootWindow, 0, false},
+        {"0x2A00007", WindowTarget::givenWindow, 0x2a00007, false}, {"123", WindowTarget::givenWindow, 123, false},
+        {"garbage", WindowTarget::rootWindow, 0, true}, {"0", WindowTarget::rootWindow, 0, true},
+        {"0x", WindowTarget::rootWindow, 0, true},
+    };
+    for (const Case& c : cases) {
+        std::string warning;
+        const WindowTarget target = resolveRootTarget(c.environment, warning);
+        const std::string name = c.environment ? c.environment : "(unset)";
+        EXPECT_EQ(target.kind, c.kind) << name;
+        EXPECT_EQ(target.window, c.window) << name;
+        EXPECT_EQ(!warning.empty(), c.warns) << name;
+        EXPECT_EQ(warning.find('\n'), std::string::npos);
+    }
+}
+
+// The stored settings say one thing, the command line another.
+class OverridesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(std::filesystem::path(settingsFilePath()).parent_path());
+        std::ofstream(settingsFilePath()) << "[Marbleflow Screensaver]\nImage Path=stored.png\nrandPallete=1\n"
+                                             "drawRandShape=0\nrandEffect=1\nrandView=1\nfastChange=0\nusePreset=1\n";
+    }
+    void TearDown() override
+    {
+        optionsReloadHook = nullptr;
+        usePreset = 0;
+        loadSettings();
+    }
+    ScopedSettingsFolder folder;
+};
+
+TEST_F(OverridesTest, OnlyTheGivenSettingsChangeAndNothingIsStored)
+{
+    const std::string before = readFile(settingsFilePath());
+    loadSettings();
+    SettingOverrides overrides;
+    overrides.randPallete = 0;
+    overrides.drawRandShape = 1;
+    overrides.usePreset = 0;
+    applyOverrides(overrides);
+    EXPECT_EQ(imagePath, "stored.png");
+    EXPECT_EQ(randPallete, 0);
+    EXPECT_EQ(drawRandShape, 1);
+    EXPECT_EQ(randEffect, 1);
+    EXPECT_EQ(usePreset, 0);
+    EXPECT_EQ(readFile(settingsFilePath()), before);
+}
+
+TEST_F(OverridesTest, SurviveTheImageReloadsThatReReadTheSettings)
+{
+    loadSettings();
+    SettingOverrides overrides;
+    overrides.imagePath = "";
+    overrides.randPallete = 0;
+    overrides.fastChange = 1;
+    keepOverridesOverReloads(overrides);
+    ASSERT_NE(optionsReloadHook, nullptr);
+    for (int reload = 0; reload < 3; reload++) {
+        randPallete = 1;  // as a reload without the overrides would leave it
+        fastChange = 0;
+        // The image reload of a random effect change re-reads the settings first.
+        loadCanvasImage(imagePath, 0);
+        EXPECT_EQ(imagePath, "");
+        EXPECT_EQ(randPallete, 0);
+        EXPECT_EQ(fastChange, 1);
+        EXPECT_EQ(drawRandShape, 0);  // stored, not overridden
+        EXPECT_EQ(usePreset, 1);
+    }
+}
+
+// Every option the settings app's description passes is one the parser takes,
+// and every setting option is in the description.
+TEST(SettingsAppDescriptionTest, PassesOnlyOptionsTheParserTakes)
+{
+    const std::string xml = readFile(TEST_SOURCE_DIR "/../dist/marbleflow.xml");
+    ASSERT_FALSE(xml.empty());
+    const std::regex argument(R"re(\barg(?:-set|-unset)?="([^"]*)")re");
+    std::vector<std::string> words;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), argument); it != std::sregex_iterator(); ++it) {
+        std::string arg = (*it)[1].str();
+        const size_t blank = arg.find(" %");
+        if (blank != std::string::npos)
+            arg = arg.substr(0, blank) + " /some/picture.png";
+        for (const std::string& word : wordsOf(arg))
+            words.push_back(word);
+    }
+    DisplayCommand command;
+    std::string error;
+    bool usage = false;
+    EXPECT_TRUE(parseDisplayCommand(words, command, error, usage)) << error;
+    for (const char* option : {"--root", "--image %", "--no-random-palettes", "--no-shapes", "--no-random-effects",
+                               "--no-random-views", "--fast", "--presets"})
+        EXPECT_NE(xml.find(std::string("\"") + option + "\""), std::string::npos) << option;
+    EXPECT_NE(xml.find("_label=\"Marbleflow\""), std::string::npos);
+    EXPECT_NE(xml.find("marbleflow /c"), std::string::npos) << "the description names the configuration dialog";
+}
+
+}  // namespace
