@@ -101,13 +101,17 @@ void driftEffect()
     if (dx == 0 && dy == 0)
         return;
 
+    // Each column's wrapped target, once per call rather than at every visit.
+    int targetColumn[canvasWidth];
+    for (int x = 0; x < canvasWidth; x++)
+        targetColumn[x] = wrapDrift(x + dx, canvasWidth);
     for (int y = 0; y < canvasHeight;) {
         const uint8_t* row = canvas->line[y];
         uint8_t* target = canvas->line[wrapDrift(y + dy, canvasHeight)];
         for (int x = 0; x < canvasWidth;) {
             const uint8_t v = row[x];
             if (v != 0)
-                target[wrapDrift(x + dx, canvasWidth)] = v;
+                target[targetColumn[x]] = v;
             x += drawBelow(3) + 1;
         }
         y += drawBelow(3) + 1;

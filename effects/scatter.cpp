@@ -71,14 +71,18 @@ void rayPushEffect()
         const float angle = static_cast<float>(drawBelow(6283185));
         const double c = std::cos(static_cast<double>(angle));
         const double s = std::sin(static_cast<double>(angle));
-        // The inner neighbour of point i is point i + 1: carry it to the next step.
+        // The inner neighbour of point i is point i + 1: carry it, and whether
+        // it lies in the band, to the next step.
         RotatedPoint outer = rayPoint(c, s, -centreX);
+        bool outerInside = insideRayBand(outer.x, outer.y);
         for (int i = 0; i < centreX; i++) {
             const RotatedPoint inner = rayPoint(c, s, i - centreX + 1);
-            if (insideRayBand(outer.x, outer.y) && insideRayBand(inner.x, inner.y))
+            const bool innerInside = insideRayBand(inner.x, inner.y);
+            if (outerInside && innerInside)
                 canvas->line[static_cast<int>(outer.y)][static_cast<int>(outer.x)] =
                     canvas->line[static_cast<int>(inner.y)][static_cast<int>(inner.x)];
             outer = inner;
+            outerInside = innerInside;
         }
     }
 }

@@ -1,4 +1,4 @@
-// The drawing-mode convention, the mirrored copy from halfBuffer and the fast disc.
+// The drawing-mode convention, the mirrored copy from halfBuffer, the library's line and the fast disc.
 #include "shapes/primitives.h"
 
 #include "state/canvas.h"
@@ -7,9 +7,26 @@
 #include <allegro/internal/aintern.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 int32_t patternNumber;
+
+namespace {
+
+constexpr std::array<uint64_t, longestLine + 1> lineReciprocals()
+{
+    std::array<uint64_t, longestLine + 1> of{};
+    for (int d = 1; d <= longestLine; d++)
+        of[d] = ((uint64_t(1) << 32) + uint64_t(d) - 1) / uint64_t(d);
+    return of;
+}
+
+}  // namespace
+
+constexpr std::array<uint64_t, longestLine + 1> lineReciprocal = lineReciprocals();
+static_assert(canvasWidth <= longestLine + 1 && canvasHeight <= longestLine + 1, "the engine's lines fit the table");
 
 namespace {
 
@@ -33,7 +50,64 @@ void fillDiscSpans(BITMAP* bmp, int x, int y, int radius, uint8_t value)
     walkDisc(radius, [&span, x, y](int dy, int w) { span(y + dy, x - w, x + w); });
 }
 
+// Where an endpoint lies against the clip rectangle, as Cohen and Sutherland
+// code it: above or below, left or right.
+enum Outside { outsideRight = 1, outsideLeft = 2, outsideBelow = 4, outsideAbove = 8 };
+
+struct ClipBox {
+    int left, top, right, bottom;  // inclusive
+    int code(int x, int y) const
+    {
+        return (y < top ? outsideAbove : y > bottom ? outsideBelow : 0) |
+               (x < left ? outsideLeft : x > right ? outsideRight : 0);
+    }
+};
+
+// a + (b - a) * (edge - c) / (d - c), truncated toward zero as the library's
+// int arithmetic does; taken wide, so that it cannot overflow. The result
+// lies between a and b.
+int crossing(int a, int b, int edge, int c, int d)
+{
+    if (d == c)
+        return a;
+    return static_cast<int>(a + (int64_t{b} - a) * (int64_t{edge} - c) / (int64_t{d} - c));
+}
+
 }  // namespace
+
+void fastLine(BITMAP* bmp, int x1, int y1, int x2, int y2, uint8_t colour)
+{
+    if (bmp->clip) {
+        // The library's clipping: move the outer end onto the edge it lies
+        // beyond, above before below before left before right, until the
+        // segment is wholly inside or wholly beyond one edge.
+        const ClipBox box{bmp->cl, bmp->ct, bmp->cr - 1, bmp->cb - 1};
+        int code1 = box.code(x1, y1), code2 = box.code(x2, y2);
+        while (code1 | code2) {
+            if (code1 & code2)
+                return;
+            const int outcode = code1 ? code1 : code2;
+            int x, y;
+            if (outcode & (outsideAbove | outsideBelow)) {
+                y = outcode & outsideAbove ? box.top : box.bottom;
+                x = crossing(x1, x2, y, y1, y2);
+            } else {
+                x = outcode & outsideLeft ? box.left : box.right;
+                y = crossing(y1, y2, x, x1, x2);
+            }
+            if (outcode == code1) {
+                x1 = x;
+                y1 = y;
+                code1 = box.code(x1, y1);
+            } else {
+                x2 = x;
+                y2 = y;
+                code2 = box.code(x2, y2);
+            }
+        }
+    }
+    walkLine(bmp, x1, y1, std::abs(x2 - x1), std::abs(y2 - y1), x2 >= x1 ? 1 : -1, y2 >= y1 ? 1 : -1, colour);
+}
 
 void resetDrawingMode()
 {

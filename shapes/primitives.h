@@ -5,6 +5,7 @@
 
 #include <allegro.h>
 
+#include <array>
 #include <cstdint>
 
 // The engine's drawing pattern: 1 solid, 2 masked-pattern drawing through
@@ -56,6 +57,99 @@ void walkDisc(int radius, Span span)
             w--;
         }
         u++;
+    }
+}
+
+// The library's fastline from (x1, y1) to (x2, y2) on an 8-bit bitmap, pixel
+// for pixel, written straight into the rows (solid drawing whatever the mode):
+// cut to the clip rectangle as the library cuts it (when the bitmap clips),
+// then walked from the first end along the longer axis (x when the two are
+// equal). Coordinates of any size below 2^30 are cut exactly; the library's
+// own arithmetic overflows long before that.
+void fastLine(BITMAP* bmp, int x1, int y1, int x2, int y2, uint8_t colour);
+
+// Lines walked by walkLine and fastLine are at most this long along their
+// primary axis: bitmaps up to 1024 pixels a side.
+constexpr int longestLine = 1023;
+// ceil(2^32 / d) for d of 1..longestLine (entry 0 unused); filled at compile time.
+extern const std::array<uint64_t, longestLine + 1> lineReciprocal;
+
+// The library's Bresenham walk from (x1, y1) over adx columns and ady rows in
+// the directions stepX and stepY (each 1 or -1), every pixel inside the
+// bitmap: dp + 1 pixels along the primary axis (x when the two are equal, dp
+// its distance, ds the other), the secondary stepping when the error term is
+// not negative. Inline, with the differences given: the streak view draws
+// tens of thousands of these a frame.
+[[gnu::always_inline]] inline void walkLine(BITMAP* bmp, int x1, int y1, int adx, int ady, int stepX, int stepY,
+                                            uint8_t colour);
+
+// How walkLine walks; in the header only because walkLine is inline.
+namespace lineWalk {
+
+// The walk in closed form, without a branch per pixel: after k steps along the
+// primary axis the Bresenham error term has made floor((2 ds k + dp) / (2 dp))
+// secondary steps (by induction on k: it steps exactly when that value grows).
+// The value is carried in 32.32 fixed point, starting at 1/2 and growing by
+// ds * ceil(2^32 / dp) / 2^32 a step; the excess over the exact value stays
+// below dp^2 / 2^32, under the 1 / (2 dp) that separates a fraction of
+// denominator 2 dp from the next whole number while dp <= 1290, so that its
+// whole part is exact. Walking backwards the start is 1/2 - 2^-32 and the
+// value falls, which floors to the same steps. The tests compare it with the
+// error-term walk for every slope.
+struct Secondary {
+    int64_t start, step;
+};
+
+inline Secondary secondary(int s1, int ds, int dp, int stepS)
+{
+    const int64_t slope = dp == 0 ? 0 : static_cast<int64_t>(uint64_t(ds) * lineReciprocal[dp]);
+    const int64_t base = int64_t{s1} * (int64_t{1} << 32);
+    if (stepS > 0)
+        return {base + (int64_t{1} << 31), slope};
+    return {base + (int64_t{1} << 31) - 1, -slope};
+}
+
+// Along x: pixel k at column x1 + StepX k of row s >> 32. Unrolled by four:
+// no pixel depends on another, and the loop's own test is paid once per four.
+template <int StepX>
+[[gnu::always_inline]] inline void alongX(unsigned char* const* lines, int x1, int dp, Secondary y, uint8_t colour)
+{
+    unsigned char* const* rows = lines;
+    int64_t s = y.start;
+#pragma GCC unroll 4
+    for (int k = 0; k <= dp; k++, s += y.step)
+        rows[s >> 32][x1 + StepX * k] = colour;
+}
+
+// Along y: pixel k in row y1 + StepY k at column s >> 32.
+template <int StepY>
+[[gnu::always_inline]] inline void alongY(unsigned char* const* lines, int y1, int dp, Secondary x, uint8_t colour)
+{
+    unsigned char* const* rows = lines + y1;
+    int64_t s = x.start;
+#pragma GCC unroll 4
+    for (int k = 0; k <= dp; k++, s += x.step)
+        rows[StepY * k][s >> 32] = colour;
+}
+
+}  // namespace lineWalk
+
+[[gnu::always_inline]] inline void walkLine(BITMAP* bmp, int x1, int y1, int adx, int ady, int stepX, int stepY,
+                                            uint8_t colour)
+{
+    using namespace lineWalk;
+    if (adx >= ady) {
+        const Secondary y = secondary(y1, ady, adx, stepY);
+        if (stepX > 0)
+            alongX<1>(bmp->line, x1, adx, y, colour);
+        else
+            alongX<-1>(bmp->line, x1, adx, y, colour);
+    } else {
+        const Secondary x = secondary(x1, adx, ady, stepX);
+        if (stepY > 0)
+            alongY<1>(bmp->line, y1, ady, x, colour);
+        else
+            alongY<-1>(bmp->line, y1, ady, x, colour);
     }
 }
 

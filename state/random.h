@@ -7,11 +7,12 @@
 
 #include <cstdint>
 
-// The generator's state: 31 words of additive feedback, the two positions the
-// next draw adds. Written only by seedRandom and nextRandom.
+// The generator's state. Draw n adds the words of draws n - 31 and n - 3;
+// word n lives at n mod 64, so that the positions wrap by a mask instead of a
+// test. Written only by seedRandom and nextRandom.
 struct RandomState {
-    int32_t words[31];
-    int front, rear;
+    int32_t words[64];
+    uint32_t next;  // n of the next draw
 };
 extern RandomState randomState;
 
@@ -23,9 +24,8 @@ void seedRandom(uint32_t seed);
 inline int nextRandom()
 {
     RandomState& s = randomState;
-    const uint32_t sum = uint32_t(s.words[s.front]) + uint32_t(s.words[s.rear]);
-    s.words[s.front] = int32_t(sum);
-    s.front = s.front == 30 ? 0 : s.front + 1;
-    s.rear = s.rear == 30 ? 0 : s.rear + 1;
+    const uint32_t n = s.next++;
+    const uint32_t sum = uint32_t(s.words[(n - 31) & 63]) + uint32_t(s.words[(n - 3) & 63]);
+    s.words[n & 63] = int32_t(sum);
     return int(sum >> 1);
 }

@@ -48,6 +48,8 @@ const char* const usage =
     "  --state FILE      every engine field as one JSON object\n"
     "  --bench           median and 99th percentile of a whole pass and of presentFrame\n"
     "                    alone (and of paintShape over the stamps)\n"
+    "  --no-gathers      present with the portable loop even where the processor\n"
+    "                    has vector gathers (to measure that path)\n"
     "  --decode IN       instead of running: load the image IN through the image\n"
     "                    loaders at 32 bits per pixel and write it with --png;\n"
     "                    a refused file gives its reason on standard error\n"
@@ -69,6 +71,7 @@ struct Options {
     std::string png, canvasPgm, viewPgm, state;
     bool swatch = false;
     bool bench = false;
+    bool noGathers = false;
     bool help = false;
 };
 
@@ -150,6 +153,8 @@ Options parseArguments(int argc, char** argv)
             o.swatch = true;
         else if (arg == "--bench")
             o.bench = true;
+        else if (arg == "--no-gathers")
+            o.noGathers = true;
         else if (arg == "--help" || arg == "-h")
             o.help = true;
         else
@@ -356,6 +361,7 @@ int run(const Options& o)
     // The display stands in as a memory bitmap of the run's 640 x 480 x 32 screen.
     screen = create_bitmap_ex(32, canvasWidth, canvasHeight);
     fixedSeed = o.seed ? *o.seed : -1;
+    presentGathers = !o.noGathers;
     if (!screen || !startEngine()) {
         std::fprintf(stderr, "marbleflow-render: out of memory\n");
         return exitFailure;

@@ -19,9 +19,13 @@ constexpr uint64_t reciprocalOf(int32_t divisor)
 // Writing n = a * divisor + b, the product n * reciprocal / 2^32 exceeds n / divisor
 // by less than n / 2^32, which is below 1 / divisor while n < 2^32 / 512, so the
 // shift still floors to a; the numerator limit above lies well inside that.
+// The same for a numerator known not to be negative, without the sign test.
+inline int32_t divideNonNegative(int32_t numerator, uint64_t reciprocal)
+{
+    return static_cast<int32_t>((uint64_t(numerator) * reciprocal) >> 32);
+}
+
 inline int32_t divideByReciprocal(int32_t numerator, uint64_t reciprocal)
 {
-    if (numerator >= 0)
-        return static_cast<int32_t>((uint64_t(numerator) * reciprocal) >> 32);
-    return -static_cast<int32_t>((uint64_t(-numerator) * reciprocal) >> 32);
+    return numerator >= 0 ? divideNonNegative(numerator, reciprocal) : -divideNonNegative(-numerator, reciprocal);
 }

@@ -35,8 +35,9 @@ inline Turned turn(float a, float b, float cosine, double sine)
 }
 
 // The ring angle after k painted samples is k ring steps; its cosine and sine
-// are the same every frame, so they are tabled once for the most samples a
-// frame can have.
+// are the same every frame, so they are tabled, as far as a frame has needed
+// them: a ring that restarts on every row never needs more than one row's
+// samples, and start-up pays for no more than it uses.
 constexpr int sampleRows = (canvasHeight - 2 - 2 + 1) / 2;
 constexpr int sampleColumns = (canvasWidth - 2 - 2 + 1) / 2;
 constexpr int maxRingSamples = sampleRows * sampleColumns;
@@ -44,21 +45,24 @@ constexpr int maxRingSamples = sampleRows * sampleColumns;
 struct RingTable {
     float cosine[maxRingSamples];
     double sine[maxRingSamples];
-    RingTable()
+    int filled = 0;
+    float t = 0.0f;  // angle of entry `filled`, in 256ths of a turn, summed step by step
+
+    // Makes entries 0..count - 1 ready.
+    void fillTo(int count)
     {
-        float t = 0.0f;
-        for (int k = 0; k < maxRingSamples; k++) {
+        for (; filled < count; filled++) {
             const double theta = t * radiansPer256th;
-            cosine[k] = static_cast<float>(std::cos(theta));
-            sine[k] = std::sin(theta);
+            cosine[filled] = static_cast<float>(std::cos(theta));
+            sine[filled] = std::sin(theta);
             t += ringStep;
         }
     }
 };
 
-const RingTable& ringTable()
+RingTable& ringTable()
 {
-    static const RingTable table;
+    static RingTable table;
     return table;
 }
 
@@ -83,14 +87,16 @@ inline bool insideQuotient(float v, int centre, int size)
     return v > static_cast<float>(-centre) && v < static_cast<float>(size - 1 - centre);
 }
 
+// Plots colour p of the turned point (xf, yf) at depth zf (d = 256 - zf) into
+// the rows of viewBuffer.
 template <ReliefProjection Projection>
-inline void plot(float xf, float yf, float zf, float d, uint8_t p)
+[[gnu::always_inline]] inline void plot(uint8_t* const* lines, float xf, float yf, float zf, float d, uint8_t p)
 {
     if constexpr (Projection == projectionPerspective) {
         const float sx = cx + 256.0f * xf / d;
         const float sy = cy + 256.0f * yf / d;
         if (insideSum(sx, canvasWidth) && insideSum(sy, canvasHeight))
-            viewBuffer->line[static_cast<int>(sy)][static_cast<int>(sx)] = p;
+            lines[static_cast<int>(sy)][static_cast<int>(sx)] = p;
     } else if constexpr (Projection == projectionCosineSine || Projection == projectionTangent) {
         const float angle = zf / reliefScale;
         float fx, fy;
@@ -103,7 +109,7 @@ inline void plot(float xf, float yf, float zf, float d, uint8_t p)
         const float sx = cx + xf * fx;
         const float sy = cy + yf * fy;
         if (insideSum(sx, canvasWidth) && insideSum(sy, canvasHeight))
-            viewBuffer->line[static_cast<int>(sy)][static_cast<int>(sx)] = p;
+            lines[static_cast<int>(sy)][static_cast<int>(sx)] = p;
     } else if constexpr (Projection == projectionSquareRoot) {
         const float px = xf * zf, py = yf * zf;
         if (px < 0.0f || py < 0.0f)
@@ -113,8 +119,8 @@ inline void plot(float xf, float yf, float zf, float d, uint8_t p)
         if (!insideSum(sx, canvasWidth) || !insideSum(sy, canvasHeight))
             return;
         const int x = static_cast<int>(sx), y = static_cast<int>(sy);
-        uint8_t* upper = viewBuffer->line[y];
-        uint8_t* lower = viewBuffer->line[canvasHeight - y];
+        uint8_t* upper = lines[y];
+        uint8_t* lower = lines[canvasHeight - y];
         upper[x] = p;
         upper[canvasWidth - x] = p;
         lower[x] = p;
@@ -123,47 +129,88 @@ inline void plot(float xf, float yf, float zf, float d, uint8_t p)
         const float qx = (256.0f * xf * d + cx) / 16384.0f;
         const float qy = (256.0f * yf * d + cy) / 16384.0f;
         if (insideQuotient(qx, cx, canvasWidth) && insideQuotient(qy, cy, canvasHeight))
-            viewBuffer->line[cy + static_cast<int>(qy)][cx + static_cast<int>(qx)] = p;
+            lines[cy + static_cast<int>(qy)][cx + static_cast<int>(qx)] = p;
     }
 }
+
+// The products of the turn that depend on the colour alone or on the column
+// alone, taken once per frame, by colour index p (whose height q is p, or
+// p - 128 above 128: z = 4q - 256 off the cylinder, the ring radius 4q - 32 on
+// it) and by column (x = c - cx). Each is the same single-precision product
+// the turn would take at the sample (nothing is contracted into a fused
+// multiply-add: see the build), so every point lands where it did.
+struct TurnTerms {
+    float zSinX[256], zCosX[256], ringRadius[256];  // by colour index, 1..255
+    float xCosY[canvasWidth], xSinY[canvasWidth];   // by column
+    TurnTerms(const Turn& t)
+    {
+        for (int p = 1; p < 256; p++) {
+            const int q = p <= 128 ? p : p - 128;
+            const float z = static_cast<float>(4 * q - 256);
+            zSinX[p] = z * t.sinX;
+            zCosX[p] = z * t.cosX;
+            ringRadius[p] = static_cast<float>(4 * q - 32);
+        }
+        for (int c = 0; c < canvasWidth; c++) {
+            const float x = static_cast<float>(c - cx);
+            xCosY[c] = x * t.cosY;
+            xSinY[c] = x * t.sinY;
+        }
+    }
+};
 
 template <ReliefProjection Projection, bool Cylinder>
 void drawPoints(const Turn& turnOf)
 {
-    const RingTable* ring = Cylinder ? &ringTable() : nullptr;
+    // Copies the compiler keeps in registers: through the plots' byte stores
+    // it would otherwise have to read them again at every sample.
+    const Turn t = turnOf;
     const float depth = reliefDepth;
+    const bool ringPerRow = reliefRingPerRow == 1;
+    RingTable* ring = Cylinder ? &ringTable() : nullptr;
+    const TurnTerms terms(t);
+    uint8_t* const* lines = viewBuffer->line;
     int k = 0;  // painted samples since the ring angle last restarted
     for (int r = 2; r < canvasHeight - 2; r += 2) {
-        if (reliefRingPerRow == 1)
+        if (ringPerRow)
             k = 0;
+        if constexpr (Cylinder)
+            ring->fillTo(k + sampleColumns);
         const uint8_t* row = canvas->line[r];
         const float y = static_cast<float>(r - cy);
+        const float yCosX = y * t.cosX, ySinX = y * t.sinX;
         for (int c = 2; c < canvasWidth - 2; c += 2) {
             const uint8_t p = row[c];
             if (p == 0)
                 continue;
-            const int q = p <= 128 ? p : p - 128;
-            float x, z;
+            float y1, x2, z2;
             if constexpr (Cylinder) {
-                const Turned onRing = turn(static_cast<float>(4 * q - 32), 0.0f, ring->cosine[k], ring->sine[k]);
-                x = onRing.x;
-                z = onRing.y;
+                // The ring turn of (a, 0), as turn() takes it, less its
+                // products with the 0: they add a zero, which can change no
+                // more than the sign of a zero result, and a signed zero
+                // never moves a point (each coordinate ends up added to the
+                // centre, through products and quotients that keep it zero).
+                const float a = terms.ringRadius[p];
+                const float x = a * ring->cosine[k];
+                const float z = static_cast<float>(a * ring->sine[k]);
                 k++;
+                y1 = yCosX - z * t.sinX;
+                const float z1 = ySinX + z * t.cosX;
+                x2 = x * t.cosY - z1 * t.sinY;
+                z2 = x * t.sinY + z1 * t.cosY;
             } else {
-                x = static_cast<float>(c - cx);
-                z = static_cast<float>(4 * q - 256);
+                y1 = yCosX - terms.zSinX[p];
+                const float z1 = ySinX + terms.zCosX[p];
+                x2 = terms.xCosY[c] - z1 * t.sinY;
+                z2 = terms.xSinY[c] + z1 * t.cosY;
             }
-            const float y1 = y * turnOf.cosX - z * turnOf.sinX;
-            const float z1 = y * turnOf.sinX + z * turnOf.cosX;
-            const float x2 = x * turnOf.cosY - z1 * turnOf.sinY;
-            const float z2 = x * turnOf.sinY + z1 * turnOf.cosY;
-            const float xf = x2 * turnOf.cosZ - y1 * turnOf.sinZ;
-            const float yf = x2 * turnOf.sinZ + y1 * turnOf.cosZ;
+            const float xf = x2 * t.cosZ - y1 * t.sinZ;
+            const float yf = x2 * t.sinZ + y1 * t.cosZ;
             const float zf = z2 + depth + 256.0f;
             const float d = 256.0f - zf;
             if (!(d > 0.0f))
                 continue;  // on or behind the viewer (or not a number)
-            plot<Projection>(xf, yf, zf, d, p);
+            plot<Projection>(lines, xf, yf, zf, d, p);
         }
     }
 }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 int32_t viewNumber;
 int32_t viewBackground;
@@ -23,7 +25,7 @@ constexpr int cx = canvasWidth / 2;
 constexpr int cy = canvasHeight / 2;
 
 // One colour-cycle step: add, keep the low byte, fold 129..255 back by 128.
-inline uint8_t addWrapped(int v, int value)
+constexpr uint8_t addWrapped(int v, int value)
 {
     const int sum = (v + value) & 255;
     return static_cast<uint8_t>(sum > 128 ? sum - 128 : sum);
@@ -46,41 +48,30 @@ constexpr int streakColumns = (canvasWidth - 4 - 4 + 2) / 3;  // c = 4, 7, ... <
 constexpr int streakRows = (canvasHeight - 4 - 4 + 2) / 3;
 constexpr int maxStreakHalf = 16;  // a = streakTable / 2 <= 33 / 2
 
-// One frame's streak ends: a sample's ends depend only on its column or row
-// and its a, so the divisions are done once per frame for each pair.
-struct StreakEnds {
-    int innerX[maxStreakHalf + 1][streakColumns], outerX[maxStreakHalf + 1][streakColumns];
-    int innerY[maxStreakHalf + 1][streakRows], outerY[maxStreakHalf + 1][streakRows];
+// A streak end pair along one axis: the inner end, the distance to the outer
+// one and its direction, and whether both lie within the clip rectangle.
+struct StreakSpan {
+    int inner, outer;
+    int length, step;
+    bool inside;
 };
 
-// A Bresenham walk of dp + 1 steps along the primary axis from p, stepping the
-// secondary axis s when the error term is not negative.
-template <typename Plot>
-void walkLine(int p, int s, int stepP, int stepS, int dp, int ds, Plot plot)
-{
-    int error = 2 * ds - dp;
-    for (int n = 0; n <= dp; n++, p += stepP) {
-        plot(p, s);
-        if (error >= 0) {
-            s += stepS;
-            error += 2 * (ds - dp);
-        } else {
-            error += 2 * ds;
-        }
-    }
-}
+// The streak ends: a sample's ends depend only on its column or row and its
+// a, given the sampling offset and the clip rectangle, so the divisions and
+// the tests are done once for each pair, not for each streak, and again only
+// when the offset (which moves a pixel every few frames) or the clip changes.
+struct StreakEnds {
+    StreakSpan x[streakColumns][maxStreakHalf + 1];
+    StreakSpan y[streakRows][maxStreakHalf + 1];
+    bool filled = false;
+    int ox, oy, left, right, top, bottom;  // what they were filled for
+};
 
-// The library's line from (x1, y1) to (x2, y2), for a line wholly inside the
-// bitmap, written through the row pointers: walked from the first end along
-// the longer axis (x when the two are equal).
-void insideLine(BITMAP* bmp, int x1, int y1, int x2, int y2, uint8_t colour)
+StreakSpan streakSpan(int centre, int offset, int low, int high, int a)
 {
-    const int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
-    const int stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? 1 : -1;
-    if (adx >= ady)
-        walkLine(x1, y1, stepX, stepY, adx, ady, [bmp, colour](int x, int y) { bmp->line[y][x] = colour; });
-    else
-        walkLine(y1, x1, stepY, stepX, ady, adx, [bmp, colour](int y, int x) { bmp->line[y][x] = colour; });
+    const int inner = centre + offset / (256 + a), outer = centre + offset / (256 - a);
+    return {inner, outer, std::abs(outer - inner), outer >= inner ? 1 : -1,
+            std::min(inner, outer) >= low && std::max(inner, outer) <= high};
 }
 
 void drawStreakView()
@@ -99,39 +90,54 @@ void drawStreakView()
         half[p] = streakTable[base + p] / 2;
 
     static StreakEnds ends;
-    for (int a = 0; a <= maxStreakHalf; a++) {
-        for (int i = 0; i < streakColumns; i++) {
-            const int dx = (ox + 4 + 3 * i - cx) * 256;
-            ends.innerX[a][i] = cx + dx / (256 + a);
-            ends.outerX[a][i] = cx + dx / (256 - a);
+    const int left = viewBuffer->cl, right = viewBuffer->cr - 1, top = viewBuffer->ct, bottom = viewBuffer->cb - 1;
+    if (!ends.filled || ends.ox != ox || ends.oy != oy || ends.left != left || ends.right != right ||
+        ends.top != top || ends.bottom != bottom) {
+        for (int a = 0; a <= maxStreakHalf; a++) {
+            for (int i = 0; i < streakColumns; i++)
+                ends.x[i][a] = streakSpan(cx, (ox + 4 + 3 * i - cx) * 256, left, right, a);
+            for (int j = 0; j < streakRows; j++)
+                ends.y[j][a] = streakSpan(cy, (oy + 4 + 3 * j - cy) * 256, top, bottom, a);
         }
-        for (int j = 0; j < streakRows; j++) {
-            const int dy = (oy + 4 + 3 * j - cy) * 256;
-            ends.innerY[a][j] = cy + dy / (256 + a);
-            ends.outerY[a][j] = cy + dy / (256 - a);
-        }
+        ends.filled = true;
+        ends.ox = ox;
+        ends.oy = oy;
+        ends.left = left;
+        ends.right = right;
+        ends.top = top;
+        ends.bottom = bottom;
     }
 
-    const int left = viewBuffer->cl, right = viewBuffer->cr - 1, top = viewBuffer->ct, bottom = viewBuffer->cb - 1;
     for (int j = 0; j < streakRows; j++) {
         const uint8_t* row = canvas->line[4 + 3 * j];
+        const StreakSpan* rowSpans = ends.y[j];
         for (int i = 0; i < streakColumns; i++) {
             const int p = row[4 + 3 * i];
             if (p == 0)
                 continue;
             const int a = half[p];
-            const int x1 = ends.innerX[a][i], y1 = ends.innerY[a][j];
-            const int x2 = ends.outerX[a][i], y2 = ends.outerY[a][j];
-            if (std::min(x1, x2) >= left && std::max(x1, x2) <= right && std::min(y1, y2) >= top &&
-                std::max(y1, y2) <= bottom)
-                insideLine(viewBuffer, x1, y1, x2, y2, static_cast<uint8_t>(p));
+            const StreakSpan& sx = ends.x[i][a];
+            const StreakSpan& sy = rowSpans[a];
+            if (sx.inside && sy.inside)
+                walkLine(viewBuffer, sx.inner, sy.inner, sx.length, sy.length, sx.step, sy.step,
+                         static_cast<uint8_t>(p));
             else
-                fastline(viewBuffer, x1, y1, x2, y2, p);  // the library clips it
+                fastLine(viewBuffer, sx.inner, sy.inner, sx.outer, sy.outer, static_cast<uint8_t>(p));
         }
     }
 }
 
 // ---- zoom view ----
+
+// A colour's pixels of one row all land in one target row, looked up when the
+// colour first shows in the row. A target outside the picture is a scratch
+// row that is never shown, so that the pixel loop has one test for both.
+uint8_t* zoomTarget(int ny, uint64_t reciprocal)
+{
+    static uint8_t unseenRow[canvasWidth];
+    const int sy = cy + divideByReciprocal(ny, reciprocal);
+    return sy > 0 && sy < canvasHeight - 1 ? viewBuffer->line[sy] : unseenRow;
+}
 
 void drawZoomView()
 {
@@ -149,23 +155,33 @@ void drawZoomView()
         reciprocal[c] = reciprocalOf(256 - d);
     }
 
+    uint8_t* target[256];
     for (int y = 2; y <= canvasHeight - 3; y++) {
-        // This row's target row for each colour, or null when it falls outside.
-        uint8_t* target[256];
+        std::fill(std::begin(target), std::end(target), nullptr);
         const int ny = (y - cy) * 256;
-        for (int c = 0; c < 256; c++) {
-            const int sy = cy + divideByReciprocal(ny, reciprocal[c]);
-            target[c] = sy > 0 && sy < canvasHeight - 1 ? viewBuffer->line[sy] : nullptr;
-        }
         const uint8_t* row = canvas->line[y];
-        for (int x = 2; x <= canvasWidth - 3; x++) {
-            const uint8_t c = row[x];
+        // Left of the centre the numerators are negative, from it on not: a
+        // loop for each side, each with the one bound its side can cross;
+        // unrolled, so that the loop's own test is paid once per two pixels.
+#pragma GCC unroll 2
+        for (int x = 2; x < cx; x++) {
+            const int c = row[x];
             uint8_t* out = target[c];
             if (!out)
-                continue;
-            const int sx = cx + divideByReciprocal((x - cx) * 256, reciprocal[c]);
-            if (sx > 0 && sx < canvasWidth - 1)
-                out[sx] = c;
+                out = target[c] = zoomTarget(ny, reciprocal[c]);
+            const int sx = cx - divideNonNegative((cx - x) * 256, reciprocal[c]);
+            if (sx > 0)
+                out[sx] = static_cast<uint8_t>(c);
+        }
+#pragma GCC unroll 2
+        for (int x = cx; x <= canvasWidth - 3; x++) {
+            const int c = row[x];
+            uint8_t* out = target[c];
+            if (!out)
+                out = target[c] = zoomTarget(ny, reciprocal[c]);
+            const int sx = cx + divideNonNegative((x - cx) * 256, reciprocal[c]);
+            if (sx < canvasWidth - 1)
+                out[sx] = static_cast<uint8_t>(c);
         }
     }
 }
@@ -177,12 +193,10 @@ constexpr int largestRing = canvasWidth / 10;
 constexpr int stampSize = 2 * largestRing + 1;
 
 // The eight nested discs of a blob added at once: the stamp counts, for each
-// pixel about the blob's centre, how many of the discs cover it, and
-// afterAdding[n] is the colour after n single additions of 1.
+// pixel about the blob's centre, how many of the discs cover it.
 struct RippleStamp {
     uint8_t count[stampSize][stampSize] = {};
     int left[stampSize], right[stampSize];  // columns of each stamp row that any disc covers
-    uint8_t afterAdding[ringCount + 1][256];
 
     RippleStamp()
     {
@@ -200,11 +214,6 @@ struct RippleStamp {
                     right[sr] = sc;
                 }
         }
-        for (int v = 0; v < 256; v++) {
-            afterAdding[0][v] = static_cast<uint8_t>(v);
-            for (int n = 1; n <= ringCount; n++)
-                afterAdding[n][v] = addWrapped(afterAdding[n - 1][v], 1);
-        }
     }
 };
 
@@ -213,6 +222,31 @@ const RippleStamp& rippleStamp()
     static const RippleStamp stamp;
     return stamp;
 }
+
+// The colour after n additions of 1 (addWrapped), in a form the compiler turns
+// into vector code. One addition takes 255 to 0 and every other value into
+// 1..128, where each further one turns the cycle a place; so for n >= 1 the
+// result is (v + n - 1) mod 128, plus 1, except from 255, which gives n - 1.
+// Worked in bytes (only the low seven bits of v + n - 1 count), so that the
+// vectoriser takes 16 pixels at a time instead of 4.
+constexpr uint8_t afterAdding(uint8_t v, uint8_t n)
+{
+    const uint8_t turned = static_cast<uint8_t>(((v + n - 1) & 127) + 1);
+    const uint8_t added = v == 255 ? static_cast<uint8_t>(n - 1) : turned;
+    return n == 0 ? v : added;
+}
+
+constexpr bool afterAddingIsRepeatedAddition()
+{
+    for (int v = 0; v < 256; v++) {
+        int repeated = v;
+        for (int n = 0; n <= ringCount; repeated = addWrapped(repeated, 1), n++)
+            if (afterAdding(static_cast<uint8_t>(v), static_cast<uint8_t>(n)) != repeated)
+                return false;
+    }
+    return true;
+}
+static_assert(afterAddingIsRepeatedAddition(), "the closed form adds as addWrapped does");
 
 // Adds one blob's eight discs about (x, y): the same as addDisc with the eight
 // radii in turn, in one pass.
@@ -225,9 +259,22 @@ void stampRipple(const RippleStamp& stamp, int x, int y)
         const int first = std::max(x + stamp.left[sr] - largestRing, 0);
         const int last = std::min(x + stamp.right[sr] - largestRing, canvasWidth - 1);
         uint8_t* out = viewBuffer->line[row];
-        const uint8_t* counts = stamp.count[sr];
+        const uint8_t* counts = stamp.count[sr] + largestRing - x;
         for (int px = first; px <= last; px++)
-            out[px] = stamp.afterAdding[counts[px - x + largestRing]][out[px]];
+            out[px] = afterAdding(out[px], counts[px]);
+    }
+}
+
+// The canvas over viewBuffer, its empty pixels (colour 0) leaving what is
+// there, as the library's masked blit does; written as a select over whole
+// rows, which the compiler vectorises.
+void copyPainted()
+{
+    for (int y = 0; y < canvasHeight; y++) {
+        const uint8_t* in = canvas->line[y];
+        uint8_t* out = viewBuffer->line[y];
+        for (int x = 0; x < canvasWidth; x++)
+            out[x] = in[x] != 0 ? in[x] : out[x];
     }
 }
 
@@ -236,7 +283,7 @@ void drawRippleView()
     if (viewBackground == backgroundCleared)
         blit(canvas, viewBuffer, 0, 0, 0, 0, canvasWidth, canvasHeight);
     else
-        masked_blit(canvas, viewBuffer, 0, 0, 0, 0, canvasWidth, canvasHeight);
+        copyPainted();
 
     const RippleStamp& stamp = rippleStamp();
     const int step = canvasWidth / 64;
@@ -260,12 +307,19 @@ void eraseCheckerHalf()
     }
 }
 
+// Eight pixels at a time: the bytes of a word reversed land in the mirrored
+// place, whichever the machine's byte order (cx is a multiple of 8).
 void mirrorLeftHalf()
 {
+    static_assert(cx % 8 == 0, "the mirror moves whole words");
     for (int y = 0; y < canvasHeight; y++) {
         uint8_t* row = viewBuffer->line[y];
-        for (int x = 0; x < cx; x++)
-            row[canvasWidth - 1 - x] = row[x];
+        for (int x = 0; x < cx; x += 8) {
+            uint64_t word;
+            std::memcpy(&word, row + x, 8);
+            word = __builtin_bswap64(word);
+            std::memcpy(row + canvasWidth - 8 - x, &word, 8);
+        }
     }
 }
 

@@ -271,6 +271,71 @@ TEST_F(EffectTest, SoftenRoundsDownAndNeverWritesZero)
     EXPECT_GT(eightsSoftened, 0);
 }
 
+// Life and soften as plainly written: each visit adds its eight neighbours
+// from the canvas as it stands, drawing in the same order as the effects.
+void plainNeighbourhoodEffect(int effect)
+{
+    const bool life = effect == 5;
+    const int border = life ? 4 : 2, visitStep = life ? 2 : 4;
+    for (int y = border; y < canvasHeight - border;) {
+        uint8_t* row = canvas->line[y];
+        for (int x = border; x < canvasWidth - border;) {
+            int count = 0, sum = 0;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++)
+                    if (dx != 0 || dy != 0) {
+                        const uint8_t v = canvas->line[y + dy][x + dx];
+                        count += v != 0;
+                        sum += v;
+                    }
+            const int v = row[x];
+            if (life && v == 0 && count == 3)
+                row[x] = static_cast<uint8_t>(sum / 3);
+            else if (life && v != 0 && count != 2 && count != 3)
+                row[x] = 0;
+            else if (!life && v != 0)
+                row[x] = static_cast<uint8_t>((v + sum) / (1 + count));
+            x += nextRandom() % visitStep + 1;
+        }
+        y += nextRandom() % visitStep + 1;
+    }
+}
+
+// The effects keep running totals of the columns instead of adding eight
+// pixels at each visit, and soften divides by a multiply; on every kind of
+// canvas they must give what the plain form gives, pass after pass.
+TEST_F(EffectTest, LifeAndSoftenEqualThePlainEightNeighbourForm)
+{
+    const std::vector<uint8_t> all = [] {
+        std::vector<uint8_t> v;
+        for (int i = 1; i < 256; i++)
+            v.push_back(static_cast<uint8_t>(i));
+        return v;
+    }();
+    struct Case {
+        int effect;
+        std::vector<uint8_t> values;
+        double emptyShare;
+    };
+    const Case cases[] = {{5, all, 0.3}, {5, all, 0.7}, {5, {255, 1}, 0.5}, {6, all, 0.3},
+                          {6, all, 0.0}, {6, {255, 254}, 0.1}, {6, {1, 2}, 0.6}};
+    for (const Case& c : cases) {
+        fillNoise(c.values, c.emptyShare);
+        const Picture start = picture();
+        seedRandom(7);
+        run(c.effect, 5);
+        const Picture fast = picture();
+
+        for (int y = 0; y < canvasHeight; y++)
+            std::copy_n(start.begin() + y * canvasWidth, canvasWidth, canvas->line[y]);
+        seedRandom(7);
+        for (int i = 0; i < 5; i++)
+            plainNeighbourhoodEffect(c.effect);
+        EXPECT_EQ(fast, picture()) << "effect " << c.effect << ", empty share " << c.emptyShare;
+        EXPECT_NE(fast, start);
+    }
+}
+
 TEST_F(EffectTest, DriftWrapsOverSixHundredThirtyNineColumnsAndFourHundredSeventyNineRows)
 {
     struct Case {

@@ -3,6 +3,9 @@
 #include "palettes/palette.h"
 #include "tests/support/engine_fixture.h"
 
+#include <random>
+#include <vector>
+
 namespace {
 
 class PresentTest : public EngineTest {
@@ -49,6 +52,39 @@ TEST_F(PresentTest, PaletteChangeReachesTheScreenOnlyAfterARebuild)
     rebuildPixelTable();
     presentFrame(canvas);
     EXPECT_EQ(getpixel(screen, 200, 100), makecol32(252, 0, 0));
+}
+
+// Where the processor has vector gathers presentFrame takes them; they must
+// map every index of a picture through the table as the portable loop does.
+TEST_F(PresentTest, VectorPathMapsEveryPixelAsThePortableLoopDoes)
+{
+    std::mt19937 random(99);
+    for (uint32_t& entry : pixelTable)
+        entry = static_cast<uint32_t>(random());
+    for (int y = 0; y < canvasHeight; y++)
+        for (int x = 0; x < canvasWidth; x++)
+            canvas->line[y][x] = static_cast<uint8_t>(y % 2 == 0 ? random() : x + y);
+
+    clear_to_color(screenBuffer, 0);
+    mapPicturePortable(canvas);
+    std::vector<uint32_t> portable;
+    for (int y = 0; y < canvasHeight; y++) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(screenBuffer->line[y]);
+        for (int x = 0; x < canvasWidth; x++) {
+            ASSERT_EQ(row[x], pixelTable[canvas->line[y][x]]) << x << "," << y;
+            portable.push_back(row[x]);
+        }
+    }
+
+    clear_to_color(screenBuffer, 0);
+    if (!mapPictureVector(canvas))
+        GTEST_SKIP() << "this processor has no vector gathers";
+    std::vector<uint32_t> vector;
+    for (int y = 0; y < canvasHeight; y++) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(screenBuffer->line[y]);
+        vector.insert(vector.end(), row, row + canvasWidth);
+    }
+    EXPECT_EQ(vector, portable);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <allegro/internal/aintern.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -103,6 +104,75 @@ TEST_F(PrimitivesTest, MirrorKeepsTheCanvasUnderHolesAndOutsideTheRectangle)
     EXPECT_EQ(canvas->line[11][11], 4);
     EXPECT_EQ(canvas->line[11][12], 9);
     EXPECT_EQ(canvas->line[51][51], 9);
+}
+
+// fastLine cuts and walks as the library's fastline does: the same pixels for
+// segments inside, crossing one or two edges, lying beyond one, along an
+// edge, upright, flat and single points, under two clip rectangles.
+TEST_F(PrimitivesTest, FastLineDrawsTheLibrarysFastline)
+{
+    std::mt19937 random(2024);
+    auto coordinate = [&random](int size) {
+        std::uniform_int_distribution<int> near(-60, size + 60), far(-5000, size + 5000);
+        return random() % 8 == 0 ? far(random) : near(random);
+    };
+    BITMAP* ours = create_bitmap_ex(8, canvasWidth, canvasHeight);
+    for (bool clipped : {false, true}) {
+        if (clipped) {
+            set_clip_rect(ours, 2, 2, 638, 478);
+            set_clip_rect(reference, 2, 2, 638, 478);
+        } else {
+            set_clip_rect(ours, 0, 0, canvasWidth - 1, canvasHeight - 1);
+            set_clip_rect(reference, 0, 0, canvasWidth - 1, canvasHeight - 1);
+        }
+        clear_bitmap(ours);
+        clear_bitmap(reference);
+        for (int n = 0; n < 20000; n++) {
+            int x1 = coordinate(canvasWidth), y1 = coordinate(canvasHeight);
+            int x2 = coordinate(canvasWidth), y2 = coordinate(canvasHeight);
+            if (n % 10 == 1)
+                x2 = x1;  // upright
+            if (n % 10 == 2)
+                y2 = y1;  // flat
+            if (n % 10 == 3)
+                x2 = x1, y2 = y1;  // a point
+            if (n % 10 == 4)
+                y1 = y2 = clipped ? 2 : 0;  // along the top edge
+            const uint8_t colour = static_cast<uint8_t>(1 + n % 255);
+            fastLine(ours, x1, y1, x2, y2, colour);
+            fastline(reference, x1, y1, x2, y2, colour);
+            if (n % 500 == 499 || n == 19999) {
+                ASSERT_EQ(pixels(ours), pixels(reference)) << "up to line " << n << ", clipped " << clipped;
+            }
+        }
+        EXPECT_GT(painted(ours), canvasWidth * canvasHeight / 2);
+    }
+    destroy_bitmap(ours);
+}
+
+// The walk reaches the secondary coordinate in closed form, in fixed point;
+// for every length a bitmap allows and every slope, in both directions, it
+// makes the secondary steps the library's error term makes.
+TEST(LineWalk, ClosedFormStepsAsTheErrorTermDoes)
+{
+    for (int dp = 1; dp <= longestLine; dp++)
+        for (int ds = 0; ds <= dp; ds++)
+            for (int direction : {1, -1}) {
+                const lineWalk::Secondary s = lineWalk::secondary(1100, ds, dp, direction);
+                int64_t value = s.start;
+                int secondary = 1100, error = 2 * ds - dp;
+                for (int k = 0; k <= dp; k++, value += s.step) {
+                    if (static_cast<int>(value >> 32) != secondary) {
+                        FAIL() << "dp " << dp << ", ds " << ds << ", direction " << direction << ", step " << k;
+                    }
+                    if (error >= 0) {
+                        secondary += direction;
+                        error += 2 * (ds - dp);
+                    } else {
+                        error += 2 * ds;
+                    }
+                }
+            }
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ std::vector<GoldenCase> goldenCases()
     for (int v = 1; v <= 4; v++)
         cases.push_back({"View" + std::to_string(v),
                          stillCanvas + "--set effectNumber=0 --set viewNumber=" + std::to_string(v)});
+    // The ripple over the last frame: the canvas laid over it, its empty pixels left out.
+    cases.push_back({"View3Trails", stillCanvas + "--set effectNumber=0 --set viewNumber=3 --set viewBackground=1"});
     cases.push_back({"GreyImage", "--image picture.bmp"});
     cases.push_back({"ViewEffectImage", "--image picture_vieweffect.bmp"});
     return cases;

@@ -57,15 +57,23 @@ TEST_F(ViewsTest, StreaksAreTheLibrarysLines)
 {
     struct Case {
         float wobbleX, wobbleY, cyclePosition;
+        int clip[4];  // left, top, right, bottom: the view's ends follow a change of clip alone too
     };
-    const Case cases[] = {{6.0f, -6.0f, 1.0f}, {-15.0f, 15.0f, 40.0f}, {300.0f, -200.0f, 100.0f}};
+    const Case cases[] = {{6.0f, -6.0f, 1.0f, {0, 0, 639, 479}},
+                          {-15.0f, 15.0f, 40.0f, {0, 0, 639, 479}},
+                          {300.0f, -200.0f, 100.0f, {0, 0, 639, 479}},
+                          {300.0f, -200.0f, 100.0f, {10, 20, 600, 400}},
+                          {6.0f, -6.0f, 1.0f, {0, 0, 639, 479}}};
     BITMAP* expected = create_bitmap_ex(8, canvasWidth, canvasHeight);
     viewNumber = 1;
     viewBackground = 1;
     for (const Case& c : cases) {
         paintNoise(11);
+        set_clip_rect(viewBuffer, 0, 0, canvasWidth - 1, canvasHeight - 1);
         clear_bitmap(viewBuffer);
         clear_bitmap(expected);
+        set_clip_rect(viewBuffer, c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+        set_clip_rect(expected, c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
         wobbleX = c.wobbleX;
         wobbleY = c.wobbleY;
         wobbleVX = wobbleVY = 0.0f;
@@ -84,8 +92,10 @@ TEST_F(ViewsTest, StreaksAreTheLibrarysLines)
                 fastline(expected, 320 + dx / (256 + a), 240 + dy / (256 + a), 320 + dx / (256 - a),
                          240 + dy / (256 - a), p);
             }
-        EXPECT_EQ(pixels(viewBuffer), pixels(expected)) << "wobble " << c.wobbleX << "," << c.wobbleY;
+        EXPECT_EQ(pixels(viewBuffer), pixels(expected))
+            << "wobble " << c.wobbleX << "," << c.wobbleY << ", clip from " << c.clip[0] << "," << c.clip[1];
     }
+    set_clip_rect(viewBuffer, 0, 0, canvasWidth - 1, canvasHeight - 1);
     destroy_bitmap(expected);
 }
 
@@ -146,6 +156,37 @@ TEST_F(ViewsTest, ZoomMovesEachColourByItsDepth)
     zoomCounter = 511;
     renderView();
     EXPECT_EQ(zoomCounter, 0u);
+}
+
+// The zoom view looks each colour's target row up once per row and splits the
+// row at the centre; over noise it must move every pixel as the plain
+// division does, for counters that shrink and swell the layers.
+TEST_F(ViewsTest, ZoomMovesEveryPixelAsThePlainDivisionDoes)
+{
+    viewNumber = 2;
+    viewBackground = 1;
+    for (uint32_t counter : {0u, 100u, 300u, 510u}) {
+        paintNoise(counter + 1);
+        clear_to_color(viewBuffer, 9);
+        BITMAP* expected = create_bitmap_ex(8, canvasWidth, canvasHeight);
+        clear_to_color(expected, 9);
+        for (int y = 2; y <= canvasHeight - 3; y++)
+            for (int x = 2; x <= canvasWidth - 3; x++) {
+                const uint8_t c = canvas->line[y][x];
+                int d = depthTable[c] + static_cast<int>(counter + 1);
+                if (d >= 256)
+                    d -= 512 * ((d + 256) / 512);
+                if (d == 0)
+                    d = 1;
+                const int sx = 320 + (x - 320) * 256 / (256 - d), sy = 240 + (y - 240) * 256 / (256 - d);
+                if (sx > 0 && sx < canvasWidth - 1 && sy > 0 && sy < canvasHeight - 1)
+                    expected->line[sy][sx] = c;
+            }
+        zoomCounter = counter;
+        renderView();
+        EXPECT_EQ(pixels(viewBuffer), pixels(expected)) << "counter " << counter;
+        destroy_bitmap(expected);
+    }
 }
 
 TEST_F(ViewsTest, AddDiscWrapsIntoTheColourCycle)
