@@ -29,11 +29,17 @@ bool userIsBack()
     return keypressed() || mouse_b != 0 || mouse_x != startMouseX || mouse_y != startMouseY;
 }
 
+// Whether the tick timer is stopped for a sleep while nothing can be seen.
+bool asleep = false;
+
 void runLoop()
 {
     while (running.load()) {
         if (userIsBack())
             break;
+        bool woke = false;
+        if (!passMayPaint(woke))
+            continue;
         shiftHeld = (key_shifts & KB_SHIFT_FLAG) != 0;
         runPass();
         waitForTick(tickCount);
@@ -84,4 +90,24 @@ int runFullScreen()
 void onSwitchOut()
 {
     running.store(0);
+}
+
+bool passMayPaint(bool& woke)
+{
+    woke = false;
+    if (canBeSeen()) {
+        if (asleep) {
+            installTick(tickSpeed);
+            asleep = false;
+            woke = true;
+        }
+        return true;
+    }
+    if (!asleep) {
+        // The timer goes too, so that an unseen run costs nothing at all.
+        removeTickTimer();
+        asleep = true;
+    }
+    waitUntilSeen();
+    return false;
 }

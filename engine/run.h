@@ -22,3 +22,11 @@ int runFullScreen();
 // The switch-out notice: clears `running`, so the run ends after the pass in
 // progress. Safe in a signal handler.
 void onSwitchOut();
+
+// Whether the next pass may paint: true while the window can be seen
+// (canBeSeen). Otherwise stops the tick timer, sleeps until the window can be
+// seen, the run ends, or input waits for the exit tests (waitUntilSeen), and
+// returns false: the caller looks at its exit tests and asks again. The timer
+// runs again from the first pass that may paint, which finds `woke` set.
+// Called by both runs' loops before each pass, with the display open.
+bool passMayPaint(bool& woke);

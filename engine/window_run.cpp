@@ -59,15 +59,11 @@ void runLoop(bool showFps)
     if (showFps)
         setWindowCaption(meter.text());
     while (running.load()) {
-        if (!canBeSeen()) {
-            // The timer goes too, so that an unseen run costs nothing at all.
-            removeTickTimer();
-            waitUntilSeen();
-            if (!running.load())
-                break;
-            installTick(tickSpeed);
+        bool woke = false;
+        if (!passMayPaint(woke))
+            continue;
+        if (woke)
             meter.restart();
-        }
         // Keys belong to whoever owns the window: the colour shift never sees Shift here.
         shiftHeld = false;
         runPass();

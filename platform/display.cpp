@@ -6,6 +6,7 @@
 #include "platform/x11.h"
 
 #include "platform/focus.h"
+#include "platform/visibility.h"
 #include "platform/x11_connection.h"
 #include "platform/x11_frame.h"
 
@@ -27,8 +28,6 @@ namespace {
 int frameWidth = 0;
 int frameHeight = 0;
 
-using Rect = FrameRect;
-
 Display* display = nullptr;
 Window window = 0;
 Colormap colormap = 0;
@@ -47,10 +46,11 @@ bool scaling = false;
 ScaledFrame scaled;
 
 // Where the frame goes on each monitor, in window coordinates.
-std::vector<Rect> placements;
+std::vector<FrameRect> placements;
 
 bool hadFocus = false;
-bool holdingGrab = false;  // our keyboard grab succeeded
+bool holdingGrab = false;  // our keyboard grab is in force
+Window grabbedOn = 0;      // the window of our grabs: ours, or the root while ours is unmapped
 bool keyWaiting = false;
 bool leftShift = false;
 bool rightShift = false;
@@ -65,6 +65,7 @@ void switchOut()
     switchedOut.store(true);
     if (void (*callback)() = switchOutCallback.load())
         callback();
+    wakeVisibilityWait();
 }
 
 void onSignal(int)
@@ -77,9 +78,9 @@ bool alive()
     return display && connectionAlive();
 }
 
-std::vector<Rect> monitors(Window root)
+std::vector<FrameRect> monitors(Window root)
 {
-    std::vector<Rect> found;
+    std::vector<FrameRect> found;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (XRRQueryExtension(display, &eventBase, &errorBase) && XRRQueryVersion(display, &major, &minor) &&
         (major > 1 || (major == 1 && minor >= 5))) {
@@ -111,7 +112,7 @@ bool startScaling()
     if (!format)
         return false;
     if (!withoutXError(display, [format] {
-            createScaledFrame(display, window, format, format, depth, frameWidth, frameHeight, scaled);
+            createScaledFrame(display, window, format, format, depth, frame, scaled);
         })) {
         freeScaledFrame(display, scaled);
         return false;
@@ -122,18 +123,15 @@ bool startScaling()
 
 void showFrame()
 {
-    fillFrameImage(frame, screen);
     if (scaling) {
-        putFrameImage(display, scaled.pixmap, scaled.pixmapGc, frame, 0, 0);
-        for (const Rect& r : placements)
-            compositeScaledFrame(display, scaled, frameWidth, frameHeight, r);
+        showScaledFrame(display, scaled, frame);
     } else {
-        for (const Rect& r : placements)
+        for (const FrameRect& r : placements)
             putFrameImage(display, window, gc, frame, r.x, r.y);
     }
-    // The shared segment is ours again once the server has read it; waiting
-    // here also keeps us from running ahead of a slow server.
-    XSync(display, False);
+    // No waiting here: the next acquire waits until the server has read the
+    // shared segment, which also keeps us from running ahead of a slow server.
+    XFlush(display);
 }
 
 void updateShiftFlag()
@@ -184,9 +182,54 @@ FocusChange focusChange(const XFocusChangeEvent& event)
             event.detail == NotifyInferior || event.detail == NotifyPointer};
 }
 
+// Another client may still hold a grab for a moment (the one that started us).
+template <typename Grab>
+bool grabWithPatience(Grab grab)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (grab() != GrabSuccess) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Grabs the keyboard and the pointer for `grabWindow`: our window, given the
+// focus, or the root while our window is unmapped (a grab cannot stay on a
+// window nobody sees, and input must still end the run). Reports the
+// keyboard's grab in holdingGrab.
+void grabInput(Window grabWindow)
+{
+    grabbedOn = grabWindow;
+    if (grabWindow == window)
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    holdingGrab = grabWithPatience([grabWindow] {
+        return XGrabKeyboard(display, grabWindow, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    });
+    grabWithPatience([grabWindow] {
+        return XGrabPointer(display, grabWindow, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                            GrabModeAsync, GrabModeAsync, 0, blankCursor, CurrentTime);
+    });
+    // Our own grab (and an unmap's end of the last one) moves the focus away
+    // and back; only what happens from here on counts as losing it.
+    XSync(display, False);
+    XEvent focusEvent;
+    while (XCheckTypedWindowEvent(display, window, FocusOut, &focusEvent) ||
+           XCheckTypedWindowEvent(display, window, FocusIn, &focusEvent)) {
+    }
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    hadFocus = focus == window;
+}
+
 // Takes one event in; returns whether it changed what the exit tests read.
 bool takeEvent(const XEvent& event)
 {
+    if (noteFrameCompletion(frame, event))
+        return false;
+    noteVisibility(event);
     switch (event.type) {
     case KeyPress: {
         const KeySym sym = keySymbol(event);
@@ -219,8 +262,20 @@ bool takeEvent(const XEvent& event)
             switchOut();
         return false;
     case UnmapNotify:
+        // Nobody sees the window: the run sleeps (canBeSeen) but still ends on input.
+        if (event.xunmap.window == window) {
+            holdingGrab = hadFocus = false;
+            grabInput(RootWindow(display, DefaultScreen(display)));
+            if (!holdingGrab)
+                switchOut();  // another client has the keyboard
+        }
+        return false;
+    case MapNotify:
+        if (event.xmap.window == window && grabbedOn != window)
+            grabInput(window);
+        return false;
     case DestroyNotify:
-        if (event.xany.window == window)
+        if (event.xdestroywindow.window == window)
             switchOut();
         return false;
     default:
@@ -243,10 +298,14 @@ void takeEvents()
 
 Bool isWindowEvent(Display*, XEvent* event, XPointer)
 {
+    if (frame.shared && event->type == frame.completionType)
+        return True;
     switch (event->type) {
     case FocusIn:
     case FocusOut:
     case UnmapNotify:
+    case MapNotify:
+    case VisibilityNotify:
     case DestroyNotify:
         return True;
     default:
@@ -254,14 +313,27 @@ Bool isWindowEvent(Display*, XEvent* event, XPointer)
     }
 }
 
-// Takes in only what tells of a switch-out, leaving the input queued for the
-// exit tests: a press taken in here could otherwise be undone by its release
-// before they look.
+// Takes in only what tells of the window itself, leaving the input queued for
+// the exit tests: a press taken in here could otherwise be undone by its
+// release before they look.
 void takeWindowEvents()
 {
     XEvent event;
     while (alive() && XCheckIfEvent(display, &event, isWindowEvent, nullptr))
         takeEvent(event);
+}
+
+// The visibility watch's view of the events: the window's own taken in, and
+// whether input waits that the exit tests must look at.
+bool takeWatchedEvents()
+{
+    takeWindowEvents();
+    return alive() && XQLength(display) > 0;
+}
+
+bool hasSwitchedOut()
+{
+    return switchedOut.load();
 }
 
 int keyPressedHook()
@@ -274,6 +346,12 @@ int readKeyHook()
 {
     keyWaiting = false;
     return 0;
+}
+
+void acquireScreen(BITMAP*)
+{
+    if (alive())
+        waitForFrameImage(display, frame);
 }
 
 void releaseScreen(BITMAP*)
@@ -294,19 +372,6 @@ Cursor makeBlankCursor()
     return cursor;
 }
 
-// Another client may still hold a grab for a moment (the one that started us).
-template <typename Grab>
-bool grabWithPatience(Grab grab)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (grab() != GrabSuccess) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 void createWindow()
 {
     const int screenNumber = DefaultScreen(display);
@@ -318,7 +383,7 @@ void createWindow()
     attributes.border_pixel = 0;
     attributes.colormap = colormap;
     attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | FocusChangeMask | StructureNotifyMask;
+                            PointerMotionMask | FocusChangeMask | StructureNotifyMask | VisibilityChangeMask;
     window = XCreateWindow(display, root, 0, 0, DisplayWidth(display, screenNumber),
                            DisplayHeight(display, screenNumber), 0, depth, InputOutput, visual,
                            CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
@@ -334,25 +399,7 @@ void createWindow()
 
 void takeInput(Window root)
 {
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    holdingGrab = grabWithPatience(
-        [] { return XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime); });
-    grabWithPatience([] {
-        return XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                            GrabModeAsync, GrabModeAsync, 0, blankCursor, CurrentTime);
-    });
-    // Our own grab moves the focus away and back; only what happens from here
-    // on counts as losing it.
-    XSync(display, False);
-    XEvent focusEvent;
-    while (XCheckTypedWindowEvent(display, window, FocusOut, &focusEvent) ||
-           XCheckTypedWindowEvent(display, window, FocusIn, &focusEvent)) {
-    }
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    hadFocus = focus == window;
-
+    grabInput(window);
     Window rootReturn, child;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned mask = 0;
@@ -391,13 +438,21 @@ bool openDisplay(int width, int height, std::string& failure)
     setChannelShifts(visual);
     createWindow();
     createFrameImage(display, visual, depth, frameWidth, frameHeight, attachSegment, frame);
+    if (!frame.image || !frame.image->data) {
+        failure = "out of memory for the frame";
+        closeDisplay();
+        return false;
+    }
     const Window root = RootWindow(display, DefaultScreen(display));
     startScaling();
-    for (const Rect& monitor : monitors(root))
+    for (const FrameRect& monitor : monitors(root))
         placements.push_back(placeFrame(monitor, frameWidth, frameHeight, scaling));
+    if (scaling)
+        placeScaledFrame(display, scaled, placements);
     takeInput(root);
     install_keyboard_hooks(keyPressedHook, readKeyHook);
-    makeFrameScreen(frameWidth, frameHeight, releaseScreen);
+    makeFrameScreen(frame, acquireScreen, releaseScreen);
+    watchVisibility(display, window, true, takeWatchedEvents, hasSwitchedOut);
     takeEvents();
     return true;
 }
@@ -412,12 +467,17 @@ void setSwitchOutCallback(void (*callback)())
 
 void closeDisplay()
 {
+    stopWatchingVisibility();
     destroyFrameScreen();
     if (!display)
         return;
     if (!connectionAlive()) {
-        // Nothing more can be said to a server that has gone: free our side only.
+        // The server has gone and Xlib drops every request now: freeing and
+        // closing release only our side (the GCs, the connection's memory).
         destroyFrameImage(display, frame, false);
+        freeScaledFrame(display, scaled);
+        XFreeGC(display, gc);
+        XCloseDisplay(display);
         display = nullptr;
     } else {
         XUngrabPointer(display, CurrentTime);
@@ -436,6 +496,7 @@ void closeDisplay()
     placements.clear();
     window = 0;
     holdingGrab = false;
+    grabbedOn = 0;
     keyWaiting = false;
     mouse_b = 0;
 }

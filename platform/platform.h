@@ -148,9 +148,11 @@ void closeWindowDisplay();
 // first. True when no display is open.
 bool canBeSeen();
 
-// Sleeps, using no processor, until canBeSeen() or the end of the run (the
-// notice passed to openWindowDisplay): wakes on the window's events and
-// signals, and once a second to look at the monitors' power state.
+// Sleeps, using no processor, until canBeSeen(), the end of the run (a
+// switch-out of the full-screen window, or the notice passed to
+// openWindowDisplay) or, in the full-screen run, input queued for its exit
+// tests: wakes on the window's events and signals, and once a second to look
+// at the monitors' power state. Returns at once when no display is open.
 void waitUntilSeen();
 
 // The path of the running program, symbolic links resolved ("" if unknown).

@@ -4,6 +4,8 @@
 #include "platform/platform.h"
 #include "platform/visibility.h"
 
+#include "platform/sight.h"
+
 #include <X11/extensions/dpms.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -22,12 +24,10 @@ constexpr auto powerCheckPeriod = std::chrono::seconds(1);
 
 Display* watchedDisplay = nullptr;
 Window watchedWindow = 0;
-bool mapped = true;
-bool obscured = false;
+Sight sight;
 bool hasDpms = false;
-bool monitorsAsleep = false;
 Clock::time_point nextPowerCheck;
-void (*takeOwnerEvents)() = nullptr;
+bool (*takeOwnerEvents)() = nullptr;
 bool (*runEnded)() = nullptr;
 
 // The self-pipe that lets a signal handler cut the sleep short.
@@ -51,6 +51,13 @@ void drainWakePipe()
     }
 }
 
+static_assert(DPMSModeOn == int(MonitorPower::on) && DPMSModeStandby == int(MonitorPower::standby) &&
+                  DPMSModeSuspend == int(MonitorPower::suspend) && DPMSModeOff == int(MonitorPower::off),
+              "MonitorPower follows the extension's numbers");
+static_assert(VisibilityUnobscured == int(Coverage::none) && VisibilityPartiallyObscured == int(Coverage::partial) &&
+                  VisibilityFullyObscured == int(Coverage::full),
+              "Coverage follows the protocol's numbers");
+
 void checkMonitorPower(bool now)
 {
     if (!hasDpms || (!now && Clock::now() < nextPowerCheck))
@@ -58,27 +65,23 @@ void checkMonitorPower(bool now)
     nextPowerCheck = Clock::now() + powerCheckPeriod;
     CARD16 level = DPMSModeOn;
     BOOL enabled = False;
-    monitorsAsleep = DPMSInfo(watchedDisplay, &level, &enabled) && enabled && level != DPMSModeOn;
-}
-
-bool seen()
-{
-    return mapped && !obscured && !monitorsAsleep;
+    sight.powerAnswered = DPMSInfo(watchedDisplay, &level, &enabled) != 0;
+    sight.powerSaving = enabled != 0;
+    sight.power = level <= DPMSModeOff ? MonitorPower(level) : MonitorPower::on;
 }
 
 }  // namespace
 
-void watchVisibility(Display* display, Window window, bool viewable, void (*takeEvents)(), bool (*ended)())
+void watchVisibility(Display* display, Window window, bool viewable, bool (*takeEvents)(), bool (*ended)())
 {
     watchedDisplay = display;
     watchedWindow = window;
-    mapped = viewable;
-    obscured = false;
+    sight = Sight();
+    sight.mapped = viewable;
     takeOwnerEvents = takeEvents;
     runEnded = ended;
     int eventBase = 0, errorBase = 0;
     hasDpms = DPMSQueryExtension(display, &eventBase, &errorBase) && DPMSCapable(display);
-    monitorsAsleep = false;
     checkMonitorPower(true);
     closeWakePipe();
     if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -92,13 +95,13 @@ void noteVisibility(const XEvent& event)
         return;
     switch (event.type) {
     case MapNotify:
-        mapped = true;
+        sight.mapped = true;
         break;
     case UnmapNotify:
-        mapped = false;
+        sight.mapped = false;
         break;
     case VisibilityNotify:
-        obscured = event.xvisibility.state == VisibilityFullyObscured;
+        sight.coverage = Coverage(event.xvisibility.state);
         break;
     default:
         break;
@@ -131,7 +134,7 @@ bool canBeSeen()
         return true;
     takeOwnerEvents();
     checkMonitorPower(false);
-    return seen();
+    return canSee(sight);
 }
 
 void waitUntilSeen()
@@ -139,13 +142,12 @@ void waitUntilSeen()
     if (!watchedDisplay)
         return;
     for (;;) {
-        takeOwnerEvents();
-        if (runEnded())
-            return;
+        // The power question first: events that arrive with its answer are
+        // read from the socket into Xlib's queue, where poll cannot see them.
         checkMonitorPower(true);
-        if (seen())
+        if (takeOwnerEvents() || runEnded() || canSee(sight))
             return;
-        // Everything queued has been taken in (and requests flushed), so the
+        // Nothing is queued now (and requests are flushed), so the
         // connection's socket wakes us for the next event.
         pollfd waits[2] = {{ConnectionNumber(watchedDisplay), POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
         const int count = wakePipe[0] >= 0 ? 2 : 1;

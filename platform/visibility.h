@@ -5,11 +5,13 @@
 #include <X11/Xlib.h>
 
 // Starts watching `window` on `display`: whether it is mapped (`viewable` at
-// this moment), not wholly obscured, and the monitors awake. `takeEvents` takes
-// in the owner's pending X events, handing each of them to noteVisibility;
-// `ended` tells whether the run has ended. The owner selects StructureNotifyMask
-// and VisibilityChangeMask on the window. Call once the window is set up.
-void watchVisibility(Display* display, Window window, bool viewable, void (*takeEvents)(), bool (*ended)());
+// this moment), not wholly obscured, and the monitors awake. `takeEvents`
+// takes in the owner's pending X events about the window, handing each of
+// them to noteVisibility, and returns whether other events wait that the run
+// must look at (the full-screen run's input); `ended` tells whether the run
+// has ended. The owner selects StructureNotifyMask and VisibilityChangeMask
+// on the window. Call once the window is set up.
+void watchVisibility(Display* display, Window window, bool viewable, bool (*takeEvents)(), bool (*ended)());
 
 // Follows MapNotify, UnmapNotify and VisibilityNotify of the watched window;
 // other events are left alone.

@@ -123,8 +123,7 @@ bool startScaling(Visual* windowVisual)
     if (!windowFormat)
         return false;
     if (!withoutXError(display, [frameFormat, windowFormat] {
-            createScaledFrame(display, window, frameFormat, windowFormat, frameDepth, frameWidth, frameHeight,
-                              scaled);
+            createScaledFrame(display, window, frameFormat, windowFormat, frameDepth, frame, scaled);
         })) {
         freeScaledFrame(display, scaled);
         return false;
@@ -133,16 +132,14 @@ bool startScaling(Visual* windowVisual)
     return true;
 }
 
-using Rect = FrameRect;
-
 // The black bars: what of the window the frame leaves.
-void paintBars(const Rect& r)
+void paintBars(const FrameRect& r)
 {
-    const Rect bars[4] = {{0, 0, windowWidth, r.y},
+    const FrameRect bars[4] = {{0, 0, windowWidth, r.y},
                           {0, r.y + r.h, windowWidth, windowHeight - r.y - r.h},
                           {0, r.y, r.x, r.h},
                           {r.x + r.w, r.y, windowWidth - r.x - r.w, r.h}};
-    for (const Rect& bar : bars) {
+    for (const FrameRect& bar : bars) {
         if (bar.w <= 0 || bar.h <= 0)
             continue;
         if (scaling) {
@@ -176,6 +173,8 @@ void paintCaption()
 
 void takeEvent(const XEvent& event)
 {
+    if (noteFrameCompletion(frame, event))
+        return;
     noteVisibility(event);
     switch (event.type) {
     case ConfigureNotify:
@@ -206,19 +205,33 @@ void takeEvents()
     }
 }
 
+// The visibility watch's view: every event taken in, none left for the run.
+bool takeWatchedEvents()
+{
+    takeEvents();
+    return false;
+}
+
 void showFrame()
 {
-    fillFrameImage(frame, screen);
     // At its own size, centred, when the server cannot scale.
-    const Rect r = placeFrame({0, 0, windowWidth, windowHeight}, frameWidth, frameHeight, scaling);
-    if (scaling)
-        showScaledFrame(display, scaled, frame, r);
-    else
+    const FrameRect r = placeFrame({0, 0, windowWidth, windowHeight}, frameWidth, frameHeight, scaling);
+    if (scaling) {
+        placeScaledFrame(display, scaled, {r});
+        showScaledFrame(display, scaled, frame);
+    } else {
         putFrameImage(display, window, windowGc, frame, r.x, r.y);
+    }
     paintBars(r);
     paintCaption();
-    // The shared segment is ours again once the server has read it.
-    XSync(display, False);
+    // No waiting here: the next acquire waits until the server has read the shared segment.
+    XFlush(display);
+}
+
+void acquireScreen(BITMAP*)
+{
+    if (alive())
+        waitForFrameImage(display, frame);
 }
 
 void releaseScreen(BITMAP*)
@@ -319,14 +332,16 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
     whitePixel = frameIsWindowVisual ? frameVisual->red_mask | frameVisual->green_mask | frameVisual->blue_mask
                                      : WhitePixel(display, screenNumber);
     createFrameImage(display, frameVisual, frameDepth, frameWidth, frameHeight, attachSegment, frame);
+    if (!frame.image || !frame.image->data)
+        return failOpen(failure, "out of memory for the frame");
     if (!startScaling(attributes.visual) && !frameIsWindowVisual)
         return failOpen(failure, "the window's visual needs XRender, which the X display lacks");
     if (ownWindow) {
         XMapWindow(display, window);
         XSync(display, False);
     }
-    watchVisibility(display, window, ownWindow || attributes.map_state == IsViewable, takeEvents, runEnded);
-    makeFrameScreen(frameWidth, frameHeight, releaseScreen);
+    watchVisibility(display, window, ownWindow || attributes.map_state == IsViewable, takeWatchedEvents, runEnded);
+    makeFrameScreen(frame, acquireScreen, releaseScreen);
     return true;
 }
 
@@ -359,7 +374,13 @@ void closeWindowDisplay()
             XSync(display, False);
             XCloseDisplay(display);
         } else {
+            // The server has gone and Xlib drops every request now: freeing and
+            // closing release only our side (the GCs, the connection's memory).
             destroyFrameImage(display, frame, false);
+            freeScaledFrame(display, scaled);
+            if (windowGc)
+                XFreeGC(display, windowGc);
+            XCloseDisplay(display);
         }
     }
     display = nullptr;

@@ -6,6 +6,7 @@
 #include <allegro.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // The engine's drawing pattern: 1 solid, 2 masked-pattern drawing through
@@ -71,7 +72,8 @@ void fastLine(BITMAP* bmp, int x1, int y1, int x2, int y2, uint8_t colour);
 // Lines walked by walkLine and fastLine are at most this long along their
 // primary axis: bitmaps up to 1024 pixels a side.
 constexpr int longestLine = 1023;
-// ceil(2^32 / d) for d of 1..longestLine (entry 0 unused); filled at compile time.
+// ceil(2^32 / d) for d of 1..longestLine, and 0 for d = 0 (a line of no
+// length steps by 0); filled at compile time.
 extern const std::array<uint64_t, longestLine + 1> lineReciprocal;
 
 // The library's Bresenham walk from (x1, y1) over adx columns and ady rows in
@@ -83,7 +85,8 @@ extern const std::array<uint64_t, longestLine + 1> lineReciprocal;
 [[gnu::always_inline]] inline void walkLine(BITMAP* bmp, int x1, int y1, int adx, int ady, int stepX, int stepY,
                                             uint8_t colour);
 
-// How walkLine walks; in the header only because walkLine is inline.
+// How walkLine walks; in the header because walkLine is inline, and for
+// callers that keep a line's terms from frame to frame (the streak view).
 namespace lineWalk {
 
 // The walk in closed form, without a branch per pixel: after k steps along the
@@ -100,36 +103,70 @@ struct Secondary {
     int64_t start, step;
 };
 
-inline Secondary secondary(int s1, int ds, int dp, int stepS)
+// The two halves of a Secondary: the start depends only on the secondary
+// axis, the step on the secondary distance with its direction (ds or -ds) and
+// on lineReciprocal of the primary distance.
+inline int64_t secondaryStart(int s1, int stepS)
 {
-    const int64_t slope = dp == 0 ? 0 : static_cast<int64_t>(uint64_t(ds) * lineReciprocal[dp]);
-    const int64_t base = int64_t{s1} * (int64_t{1} << 32);
-    if (stepS > 0)
-        return {base + (int64_t{1} << 31), slope};
-    return {base + (int64_t{1} << 31) - 1, -slope};
+    return int64_t{s1} * (int64_t{1} << 32) + (int64_t{1} << 31) - (stepS > 0 ? 0 : 1);
 }
 
-// Along x: pixel k at column x1 + StepX k of row s >> 32. Unrolled by four:
-// no pixel depends on another, and the loop's own test is paid once per four.
+inline int64_t secondaryStep(int signedDs, uint64_t dpReciprocal)
+{
+    return int64_t{signedDs} * static_cast<int64_t>(dpReciprocal);
+}
+
+inline Secondary secondary(int s1, int ds, int dp, int stepS)
+{
+    return {secondaryStart(s1, stepS), secondaryStep(stepS > 0 ? ds : -ds, lineReciprocal[dp])};
+}
+
+// Calls plot(i, s) for the dp + 1 (dp >= 0) places i = first, first + Stride,
+// ... in order, s the secondary value at each. The places left over from
+// whole fours come first, one test for an odd one and one for a pair, then
+// four a turn, the loop's own test paid once per four: most lines are short,
+// and a test for each leftover place costs more. The place is a 64-bit index
+// tested against its end, so that the compiler walks it as it is, with no
+// trip count to work out for each line.
+template <int Stride, typename Plot>
+[[gnu::always_inline]] inline void eachStep(std::ptrdiff_t first, int dp, Secondary secondary, Plot plot)
+{
+    const int n = dp + 1;
+    const std::ptrdiff_t end = first + Stride * n;
+    std::ptrdiff_t i = first;
+    int64_t s = secondary.start;
+    if (n & 1) {
+        plot(i, s);
+        s += secondary.step;
+        i += Stride;
+    }
+    if (n & 2) {
+        plot(i, s);
+        plot(i + Stride, s + secondary.step);
+        s += 2 * secondary.step;
+        i += 2 * Stride;
+    }
+    for (; i != end; i += 4 * Stride) {  // end - i is a multiple of four strides here
+        plot(i, s);
+        plot(i + Stride, s + secondary.step);
+        plot(i + 2 * Stride, s + 2 * secondary.step);
+        plot(i + 3 * Stride, s + 3 * secondary.step);
+        s += 4 * secondary.step;
+    }
+}
+
+// Along x: pixel k at column x1 + StepX k of row s >> 32.
 template <int StepX>
 [[gnu::always_inline]] inline void alongX(unsigned char* const* lines, int x1, int dp, Secondary y, uint8_t colour)
 {
-    unsigned char* const* rows = lines;
-    int64_t s = y.start;
-#pragma GCC unroll 4
-    for (int k = 0; k <= dp; k++, s += y.step)
-        rows[s >> 32][x1 + StepX * k] = colour;
+    eachStep<StepX>(x1, dp, y, [lines, colour](std::ptrdiff_t x, int64_t s) { lines[s >> 32][x] = colour; });
 }
 
 // Along y: pixel k in row y1 + StepY k at column s >> 32.
 template <int StepY>
 [[gnu::always_inline]] inline void alongY(unsigned char* const* lines, int y1, int dp, Secondary x, uint8_t colour)
 {
-    unsigned char* const* rows = lines + y1;
-    int64_t s = x.start;
-#pragma GCC unroll 4
-    for (int k = 0; k <= dp; k++, s += x.step)
-        rows[StepY * k][s >> 32] = colour;
+    eachStep<StepY>(y1, dp, x, [lines, colour](std::ptrdiff_t y, int64_t s) { lines[y][s >> 32] = colour; });
 }
 
 }  // namespace lineWalk

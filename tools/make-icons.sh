@@ -5,11 +5,7 @@
 # compiles them into the program; an install takes them from there.
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-render="$root/build/marbleflow-render"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
+source "$(dirname "${BASH_SOURCE[0]}")/render-scratch.sh"
 
 "$render" --seed 1 --swatch --frames 200 --set viewNumber=0 --set effectNumber=7 --set effectRate=0 \
     --set randEffect=0 --set randPallete=0 --set randView=0 --set drawRandShape=0 --png "$work/marble.png"

@@ -10,13 +10,7 @@
 # per stamp and once four-fold.
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-render="$root/build/marbleflow-render"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-
-# An empty settings folder: the stored options of whoever runs this do not count.
-export XDG_CONFIG_HOME="$work/config"
+source "$(dirname "${BASH_SOURCE[0]}")/render-scratch.sh"
 
 tiles=()
 for n in $(seq 1 20); do

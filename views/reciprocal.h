@@ -19,10 +19,18 @@ constexpr uint64_t reciprocalOf(int32_t divisor)
 // Writing n = a * divisor + b, the product n * reciprocal / 2^32 exceeds n / divisor
 // by less than n / 2^32, which is below 1 / divisor while n < 2^32 / 512, so the
 // shift still floors to a; the numerator limit above lies well inside that.
-// The same for a numerator known not to be negative, without the sign test.
+// For a numerator known not to be negative, without the sign test, and kept
+// unsigned and 64 bits wide, for loops that compare the quotient and index
+// with it as it is.
+inline uint64_t quotientNonNegative(uint64_t numerator, uint64_t reciprocal)
+{
+    return (numerator * reciprocal) >> 32;
+}
+
+// The same as a signed 32-bit quotient.
 inline int32_t divideNonNegative(int32_t numerator, uint64_t reciprocal)
 {
-    return static_cast<int32_t>((uint64_t(numerator) * reciprocal) >> 32);
+    return static_cast<int32_t>(quotientNonNegative(uint64_t(numerator), reciprocal));
 }
 
 inline int32_t divideByReciprocal(int32_t numerator, uint64_t reciprocal)

@@ -49,29 +49,103 @@ constexpr int streakRows = (canvasHeight - 4 - 4 + 2) / 3;
 constexpr int maxStreakHalf = 16;  // a = streakTable / 2 <= 33 / 2
 
 // A streak end pair along one axis: the inner end, the distance to the outer
-// one and its direction, and whether both lie within the clip rectangle.
+// one (with its direction, outer - inner, and without), whether both lie
+// within the clip rectangle, and the line walk's terms for the axis: its
+// start for when it is walked second, lineReciprocal of its length for when
+// it is walked first (0 when not inside). A streak inside then costs its
+// pixels and a few loads.
 struct StreakSpan {
-    int inner, outer;
-    int length, step;
+    int inner;
+    int length, signedLength;
     bool inside;
-};
-
-// The streak ends: a sample's ends depend only on its column or row and its
-// a, given the sampling offset and the clip rectangle, so the divisions and
-// the tests are done once for each pair, not for each streak, and again only
-// when the offset (which moves a pixel every few frames) or the clip changes.
-struct StreakEnds {
-    StreakSpan x[streakColumns][maxStreakHalf + 1];
-    StreakSpan y[streakRows][maxStreakHalf + 1];
-    bool filled = false;
-    int ox, oy, left, right, top, bottom;  // what they were filled for
+    int64_t start;
+    uint64_t reciprocal;
 };
 
 StreakSpan streakSpan(int centre, int offset, int low, int high, int a)
 {
     const int inner = centre + offset / (256 + a), outer = centre + offset / (256 - a);
-    return {inner, outer, std::abs(outer - inner), outer >= inner ? 1 : -1,
-            std::min(inner, outer) >= low && std::max(inner, outer) <= high};
+    const int length = std::abs(outer - inner);
+    const bool inside = std::min(inner, outer) >= low && std::max(inner, outer) <= high;
+    return {inner,
+            length,
+            outer - inner,
+            inside,
+            lineWalk::secondaryStart(inner, outer >= inner ? 1 : -1),
+            inside && length <= longestLine ? lineReciprocal[length] : 0};
+}
+
+// The streak ends along one axis: a sample's ends depend only on its column
+// or row and its a, given the sampling offset and the clip rectangle, so the
+// divisions and the tests are done once for each pair, not for each streak,
+// and again only when the axis' offset (which moves a pixel every few frames)
+// or its clip bounds change.
+template <int Samples>
+struct StreakAxis {
+    StreakSpan ends[Samples][maxStreakHalf + 1];
+    int firstForward;  // the first sample at the centre or past it: its streaks run forwards or have no length
+    bool filled = false;
+    int offset, low, high;  // what the ends were filled for
+
+    // Samples at 4, 7, ... about `centre`, moved by `by`, clipped to from..to.
+    void fill(int centre, int by, int from, int to)
+    {
+        if (filled && offset == by && low == from && high == to)
+            return;
+        for (int i = 0; i < Samples; i++)
+            for (int a = 0; a <= maxStreakHalf; a++)
+                ends[i][a] = streakSpan(centre, (by + 4 + 3 * i - centre) * 256, from, to, a);
+        firstForward = 0;
+        while (firstForward < Samples && by + 4 + 3 * firstForward < centre)
+            firstForward++;
+        filled = true;
+        offset = by;
+        low = from;
+        high = to;
+    }
+};
+StreakAxis<streakColumns> streakColumnEnds;
+StreakAxis<streakRows> streakRowEnds;
+
+// The streaks of one stretch of a sample row whose samples all lie on one side
+// of the centre, in a row on one side of it: each streak runs in the
+// directions StepX and StepY or has no length along that axis, where the
+// direction makes no difference. walkLine's choice of axis and its walks,
+// with the terms taken from the ends.
+template <int StepX, int StepY>
+void drawStreakStretch(const uint8_t* sample, const uint8_t* end, const StreakSpan (*columnSpans)[maxStreakHalf + 1],
+                       const StreakSpan* rowSpans, const uint8_t* half)
+{
+    BITMAP* const view = viewBuffer;
+    // An unsigned a and a pointer that walks the columns: no widening or
+    // multiplying to find a sample's ends.
+    for (; sample < end; sample += 3, columnSpans++) {
+        const uint8_t colour = *sample;
+        if (colour == 0)
+            continue;
+        const unsigned a = half[colour];
+        const StreakSpan& sx = (*columnSpans)[a];
+        const StreakSpan& sy = rowSpans[a];
+        if (!(sx.inside && sy.inside))
+            fastLine(view, sx.inner, sy.inner, sx.inner + sx.signedLength, sy.inner + sy.signedLength, colour);
+        else if (sx.length >= sy.length)
+            lineWalk::alongX<StepX>(view->line, sx.inner, sx.length,
+                                    {sy.start, lineWalk::secondaryStep(sy.signedLength, sx.reciprocal)}, colour);
+        else
+            lineWalk::alongY<StepY>(view->line, sy.inner, sy.length,
+                                    {sx.start, lineWalk::secondaryStep(sx.signedLength, sy.reciprocal)}, colour);
+    }
+}
+
+template <int StepY>
+void drawStreakRow(int j, const uint8_t* half)
+{
+    const uint8_t* samples = canvas->line[4 + 3 * j] + 4;
+    const int split = streakColumnEnds.firstForward;
+    const StreakSpan* rowSpans = streakRowEnds.ends[j];
+    drawStreakStretch<-1, StepY>(samples, samples + 3 * split, streakColumnEnds.ends, rowSpans, half);
+    drawStreakStretch<1, StepY>(samples + 3 * split, samples + 3 * streakColumns, streakColumnEnds.ends + split,
+                                rowSpans, half);
 }
 
 void drawStreakView()
@@ -85,46 +159,16 @@ void drawStreakView()
     // cyclePos lies in 1..128; anything else is held to the table's ends.
     const float position = cyclePos;
     const int base = position >= 0.0f ? static_cast<int>(std::min(position, 144.0f)) : 0;
-    int half[256];
+    uint8_t half[256];
     for (int p = 1; p < 256; p++)
-        half[p] = streakTable[base + p] / 2;
+        half[p] = static_cast<uint8_t>(streakTable[base + p] / 2);
 
-    static StreakEnds ends;
-    const int left = viewBuffer->cl, right = viewBuffer->cr - 1, top = viewBuffer->ct, bottom = viewBuffer->cb - 1;
-    if (!ends.filled || ends.ox != ox || ends.oy != oy || ends.left != left || ends.right != right ||
-        ends.top != top || ends.bottom != bottom) {
-        for (int a = 0; a <= maxStreakHalf; a++) {
-            for (int i = 0; i < streakColumns; i++)
-                ends.x[i][a] = streakSpan(cx, (ox + 4 + 3 * i - cx) * 256, left, right, a);
-            for (int j = 0; j < streakRows; j++)
-                ends.y[j][a] = streakSpan(cy, (oy + 4 + 3 * j - cy) * 256, top, bottom, a);
-        }
-        ends.filled = true;
-        ends.ox = ox;
-        ends.oy = oy;
-        ends.left = left;
-        ends.right = right;
-        ends.top = top;
-        ends.bottom = bottom;
-    }
-
-    for (int j = 0; j < streakRows; j++) {
-        const uint8_t* row = canvas->line[4 + 3 * j];
-        const StreakSpan* rowSpans = ends.y[j];
-        for (int i = 0; i < streakColumns; i++) {
-            const int p = row[4 + 3 * i];
-            if (p == 0)
-                continue;
-            const int a = half[p];
-            const StreakSpan& sx = ends.x[i][a];
-            const StreakSpan& sy = rowSpans[a];
-            if (sx.inside && sy.inside)
-                walkLine(viewBuffer, sx.inner, sy.inner, sx.length, sy.length, sx.step, sy.step,
-                         static_cast<uint8_t>(p));
-            else
-                fastLine(viewBuffer, sx.inner, sy.inner, sx.outer, sy.outer, static_cast<uint8_t>(p));
-        }
-    }
+    streakColumnEnds.fill(cx, ox, viewBuffer->cl, viewBuffer->cr - 1);
+    streakRowEnds.fill(cy, oy, viewBuffer->ct, viewBuffer->cb - 1);
+    for (int j = 0; j < streakRowEnds.firstForward; j++)
+        drawStreakRow<-1>(j, half);
+    for (int j = streakRowEnds.firstForward; j < streakRows; j++)
+        drawStreakRow<1>(j, half);
 }
 
 // ---- zoom view ----
@@ -132,11 +176,12 @@ void drawStreakView()
 // A colour's pixels of one row all land in one target row, looked up when the
 // colour first shows in the row. A target outside the picture is a scratch
 // row that is never shown, so that the pixel loop has one test for both.
-uint8_t* zoomTarget(int ny, uint64_t reciprocal)
+// Returns the target row's centre column.
+uint8_t* zoomTargetCentre(int ny, uint64_t reciprocal)
 {
     static uint8_t unseenRow[canvasWidth];
     const int sy = cy + divideByReciprocal(ny, reciprocal);
-    return sy > 0 && sy < canvasHeight - 1 ? viewBuffer->line[sy] : unseenRow;
+    return (sy > 0 && sy < canvasHeight - 1 ? viewBuffer->line[sy] : unseenRow) + cx;
 }
 
 void drawZoomView()
@@ -155,33 +200,44 @@ void drawZoomView()
         reciprocal[c] = reciprocalOf(256 - d);
     }
 
-    uint8_t* target[256];
+    // Each colour's target centre, valid for the row it was looked up for:
+    // comparing the row costs the pixel loop no more than testing for a null
+    // pointer, and no table has to be cleared for each row.
+    uint8_t* centre[256];
+    int lookedUpFor[256];
+    std::fill(std::begin(lookedUpFor), std::end(lookedUpFor), -1);
     for (int y = 2; y <= canvasHeight - 3; y++) {
-        std::fill(std::begin(target), std::end(target), nullptr);
         const int ny = (y - cy) * 256;
         const uint8_t* row = canvas->line[y];
         // Left of the centre the numerators are negative, from it on not: a
-        // loop for each side, each with the one bound its side can cross;
-        // unrolled, so that the loop's own test is paid once per two pixels.
+        // loop for each side on the distance from the centre, each with the one
+        // bound its side can cross. The quotient stays unsigned and 64 bits
+        // wide, so that the bound is one comparison and the store takes it as
+        // an index as it is; unrolled, so that the loop's own test is paid once
+        // per two pixels.
+        uint64_t distance = uint64_t{cx - 2} * 256;
 #pragma GCC unroll 2
-        for (int x = 2; x < cx; x++) {
+        for (int x = 2; x < cx; x++, distance -= 256) {
             const int c = row[x];
-            uint8_t* out = target[c];
-            if (!out)
-                out = target[c] = zoomTarget(ny, reciprocal[c]);
-            const int sx = cx - divideNonNegative((cx - x) * 256, reciprocal[c]);
-            if (sx > 0)
-                out[sx] = static_cast<uint8_t>(c);
+            if (lookedUpFor[c] != y) {
+                lookedUpFor[c] = y;
+                centre[c] = zoomTargetCentre(ny, reciprocal[c]);
+            }
+            const uint64_t q = quotientNonNegative(distance, reciprocal[c]);
+            if (q < uint64_t{cx})  // column cx - q > 0
+                *(centre[c] - q) = static_cast<uint8_t>(c);
         }
+        distance = 0;
 #pragma GCC unroll 2
-        for (int x = cx; x <= canvasWidth - 3; x++) {
+        for (int x = cx; x <= canvasWidth - 3; x++, distance += 256) {
             const int c = row[x];
-            uint8_t* out = target[c];
-            if (!out)
-                out = target[c] = zoomTarget(ny, reciprocal[c]);
-            const int sx = cx + divideNonNegative((x - cx) * 256, reciprocal[c]);
-            if (sx < canvasWidth - 1)
-                out[sx] = static_cast<uint8_t>(c);
+            if (lookedUpFor[c] != y) {
+                lookedUpFor[c] = y;
+                centre[c] = zoomTargetCentre(ny, reciprocal[c]);
+            }
+            const uint64_t q = quotientNonNegative(distance, reciprocal[c]);
+            if (q < uint64_t{cx - 1})  // column cx + q < canvasWidth - 1
+                centre[c][q] = static_cast<uint8_t>(c);
         }
     }
 }

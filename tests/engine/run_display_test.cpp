@@ -121,12 +121,62 @@ TEST_F(FullScreenTest, FocusMovedUnderOurGrabDoesNotEndTheRun)
     endWithKey("run");
 }
 
-TEST_F(FullScreenTest, UnmappedWindowEndsTheRun)
+// The window as xdotool finds it, mapped or not.
+const char* const ourWindow = "xdotool search --name '^Marbleflow Screensaver$'";
+
+// Unmapped, the run paints nothing and sleeps; mapped again, it goes on.
+TEST_F(FullScreenTest, UnmappedWindowSleepsAndGoesOnWhenMappedAgain)
 {
     start("run");
-    ASSERT_EQ(server->run("xdotool search --onlyvisible --name '^Marbleflow Screensaver$' windowunmap"), 0);
-    EXPECT_EQ(exitStatus("run"), 0);
+    BackgroundRun& run = *runs["run"];
+    long before = run.cpuTicks();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long painting = run.cpuTicks() - before;
+
+    ASSERT_EQ(server->run(std::string(ourWindow) + " windowunmap"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    before = run.cpuTicks();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long asleep = run.cpuTicks() - before;
+    // A tick is 10 ms: painting takes several a second, sleeping none.
+    EXPECT_LE(asleep, 3) << "ticks used while unmapped, against " << painting << " while painting";
+    EXPECT_FALSE(finished("run")) << run.errors();
+
+    ASSERT_EQ(server->run(std::string(ourWindow) + " windowmap"), 0);
+    std::string last = server->screenshot(1280, 1024);
+    EXPECT_TRUE(waitUntil(5, [&] {
+        const std::string now = server->screenshot(1280, 1024);
+        const bool moving = !now.empty() && now != last && pixelAt(now, 1280, 0, 0) != 0xffffff;
+        last = now;
+        return moving;
+    })) << "the picture did not go on";
+    endWithKey("run");
 }
+
+class InputEndsTheSleepTest : public FullScreenTest, public testing::WithParamInterface<InputCase> {};
+
+// Asleep, the run still ends on whatever ends it awake.
+TEST_P(InputEndsTheSleepTest, WithExitCodeZero)
+{
+    start("run");
+    ASSERT_EQ(server->run(std::string(ourWindow) + " windowunmap"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_FALSE(finished("run")) << "unmapping ended the run";
+    std::string command = GetParam().xdotool;
+    if (command == "TERM")
+        command = "kill -TERM " + std::to_string(pid("run"));
+    else
+        command = "xdotool " + command;
+    ASSERT_EQ(server->run(command), 0);
+    EXPECT_EQ(exitStatus("run", 2), 0);
+    EXPECT_EQ(runs["run"]->errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, InputEndsTheSleepTest,
+                         testing::Values(InputCase{"KeyA", "key a"}, InputCase{"LeftClick", "click 1"},
+                                         InputCase{"PointerRight", "mousemove_relative 1 0"},
+                                         InputCase{"Terminated", "TERM"}),
+                         CaseName());
 
 TEST_F(FullScreenTest, SecondRunIsRefusedWhileTheFirstRuns)
 {

@@ -120,24 +120,6 @@ protected:
     std::vector<std::string> windowOwners;
 };
 
-// The processor time a process has used, in clock ticks, from /proc.
-long cpuTicks(int pid)
-{
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; i++) {
-        if (i == 14)
-            utime = std::atol(field.c_str());
-        if (i == 15)
-            stime = std::atol(field.c_str());
-    }
-    return utime + stime;
-}
 
 TEST_F(WindowRunTest, PaintsTheSettingsAppsPreviewFollowsItsSizeAndEndsWithIt)
 {
@@ -390,9 +372,9 @@ TEST_P(HiddenTest, SleepsUntilItCanBeSeenAgain)
         cover = otherWindow({0, 0, 400, 300});  // xev's windows come up on top
     ASSERT_EQ(server->run(substitute(GetParam().hide, cover)), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const long before = cpuTicks(run.pid());
+    const long before = run.cpuTicks();
     std::this_thread::sleep_for(std::chrono::seconds(5));
-    const long used = cpuTicks(run.pid()) - before;
+    const long used = run.cpuTicks() - before;
     // A tick is 10 ms: painting takes several per second, sleeping none.
     EXPECT_LE(used, 5) << "ticks used while unseen";
 

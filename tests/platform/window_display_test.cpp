@@ -104,6 +104,48 @@ INSTANTIATE_TEST_SUITE_P(
                                   1024, {320, 272, 640, 480}}),
     CaseName());
 
+// A frame of single-pixel checks, shown at a whole scale: every frame pixel
+// must come out as a square of its own colour, with no blend of its neighbours.
+struct CrispCase {
+    const char* name;
+    const char* server;
+    int width, height;
+    Rect frame;
+    int scale;
+};
+
+class CrispPixelsTest : public DisplayTest, public testing::WithParamInterface<CrispCase> {};
+
+TEST_P(CrispPixelsTest, EachFramePixelIsASquareOfItsOwnColour)
+{
+    const CrispCase& c = GetParam();
+    open(c.server);
+    if (IsSkipped())
+        return;
+    const unsigned colours[2] = {quadrantColours[0], quadrantColours[1]};
+    acquire_screen();
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            const unsigned colour = colours[(x + y) % 2];
+            putpixel(screen, x, y, makecol32(colour >> 16, (colour >> 8) & 0xff, colour & 0xff));
+        }
+    release_screen();
+    const std::string shot = server->screenshot(c.width, c.height);
+    ASSERT_FALSE(shot.empty());
+    const Rect& f = c.frame;
+    int wrong = 0;
+    for (int y = f.y; y < f.y + f.h; y++)
+        for (int x = f.x; x < f.x + f.w; x++)
+            wrong += pixelAt(shot, c.width, x, y) != colours[((x - f.x) / c.scale + (y - f.y) / c.scale) % 2];
+    EXPECT_EQ(wrong, 0) << "of " << f.w * f.h << " shown pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, CrispPixelsTest,
+                         testing::Values(
+                             CrispCase{"Times2", "-screen 0 1280x1024x24", 1280, 1024, {0, 32, 1280, 960}, 2},
+                             CrispCase{"Times3", "-screen 0 1920x1440x24", 1920, 1440, {0, 0, 1920, 1440}, 3}),
+                         CaseName());
+
 std::atomic<int> switchOuts{0};
 
 TEST_F(DisplayTest, InputFromTheWindow)
@@ -144,14 +186,23 @@ protected:
     }
 };
 
-TEST_F(SwitchOutTest, UnmappingTheWindowSwitchesOut)
+// Unmapped, the window cannot be seen, yet the run keeps the keyboard and the
+// pointer (on the root) so that input still ends it; mapped again, it is seen.
+TEST_F(SwitchOutTest, UnmappingTheWindowHidesItAndKeepsTheInput)
 {
-    EXPECT_EQ(switchOuts, 0);
+    EXPECT_TRUE(canBeSeen());
     ASSERT_EQ(server->run("xdotool search --name '^Marbleflow Screensaver$' windowunmap"), 0);
-    EXPECT_TRUE(waitUntil(5, [] {
-        keypressed();
-        return switchOuts > 0;
-    }));
+    EXPECT_TRUE(waitUntil(5, [] { return !canBeSeen(); }));
+    EXPECT_FALSE(keypressed());
+    ASSERT_EQ(server->run("xdotool mousemove 100 200"), 0);
+    EXPECT_TRUE(waitUntil(5, [] { return !keypressed() && mouse_x == 100 && mouse_y == 200; }));
+    ASSERT_EQ(server->run("xdotool key a"), 0);
+    EXPECT_TRUE(waitUntil(5, [] { return keypressed() != 0; }));
+    EXPECT_EQ(switchOuts, 0);
+
+    ASSERT_EQ(server->run("xdotool search --name '^Marbleflow Screensaver$' windowmap"), 0);
+    EXPECT_TRUE(waitUntil(5, [] { return canBeSeen(); }));
+    EXPECT_EQ(switchOuts, 0);
 }
 
 TEST_F(SwitchOutTest, LosingTheConnectionSwitchesOut)

@@ -150,6 +150,30 @@ TEST_F(PrimitivesTest, FastLineDrawsTheLibrarysFastline)
     destroy_bitmap(ours);
 }
 
+// Short lines are walked mostly by the steps left over from whole fours (an
+// odd one, a pair): every line of up to nine steps each way, alone on a small
+// bitmap, from its middle and from each corner (inwards, and outwards where
+// the cut leaves a stub), is the library's line.
+TEST_F(PrimitivesTest, ShortLinesInEveryDirectionAreTheLibrarys)
+{
+    constexpr int size = 24;
+    BITMAP* ours = create_bitmap_ex(8, size, size);
+    BITMAP* theirs = create_bitmap_ex(8, size, size);
+    const int starts[][2] = {{12, 12}, {0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}};
+    for (const auto& start : starts)
+        for (int dx = -9; dx <= 9; dx++)
+            for (int dy = -9; dy <= 9; dy++) {
+                clear_bitmap(ours);
+                clear_bitmap(theirs);
+                fastLine(ours, start[0], start[1], start[0] + dx, start[1] + dy, 7);
+                fastline(theirs, start[0], start[1], start[0] + dx, start[1] + dy, 7);
+                ASSERT_EQ(pixels(ours), pixels(theirs))
+                    << "from " << start[0] << "," << start[1] << " by " << dx << "," << dy;
+            }
+    destroy_bitmap(ours);
+    destroy_bitmap(theirs);
+}
+
 // The walk reaches the secondary coordinate in closed form, in fixed point;
 // for every length a bitmap allows and every slope, in both directions, it
 // makes the secondary steps the library's error term makes.

@@ -38,6 +38,9 @@ public:
     // The exit status, or -1 if it goes on for `seconds`.
     int exitStatus(double seconds = 10) const;
     int pid() const;
+    // The processor time it has used so far, user and system, in clock ticks
+    // (from /proc; -1 once it has ended).
+    long cpuTicks() const;
     std::string errors() const;
 
 private:

@@ -63,6 +63,9 @@ TEST_F(ViewsTest, StreaksAreTheLibrarysLines)
                           {-15.0f, 15.0f, 40.0f, {0, 0, 639, 479}},
                           {300.0f, -200.0f, 100.0f, {0, 0, 639, 479}},
                           {300.0f, -200.0f, 100.0f, {10, 20, 600, 400}},
+                          // every sample left of the centre and below it, then the columns alone moved back
+                          {-400.0f, 300.0f, 60.0f, {0, 0, 639, 479}},
+                          {6.0f, 300.0f, 60.0f, {0, 0, 639, 479}},
                           {6.0f, -6.0f, 1.0f, {0, 0, 639, 479}}};
     BITMAP* expected = create_bitmap_ex(8, canvasWidth, canvasHeight);
     viewNumber = 1;
