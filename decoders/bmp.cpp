@@ -3,6 +3,7 @@
 
 #include "decoders/image_file.h"
 #include "decoders/image_load.h"
+#include "decoders/reduce.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -55,6 +56,12 @@ struct BmpHeader {
 
 enum class Route { refuse, library, rewrite };
 
+// The bytes a pixel takes in the library's bitmap: 8 bits at the least.
+int64_t wholeBytesPerPixel(int bitCount)
+{
+    return bitCount > 8 ? (bitCount + 7) / 8 : 1;
+}
+
 // Checks the file and info headers and decides where the file goes; a refusal
 // gives its reason.
 Route readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
@@ -89,7 +96,8 @@ Route readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
     if (size == coreHeaderSize) {
         header.width = le16(info + 4);
         header.height = le16(info + 6);
-        return checkPictureSize("BMP:", header.width, header.height) ? Route::library : Route::refuse;
+        header.bitCount = le16(info + 10);
+        return checkPictureSize("BMP:", header.width, header.height, 0) ? Route::library : Route::refuse;
     }
     header.width = int32_t(le32(info + 4));
     header.height = int32_t(le32(info + 8));
@@ -102,7 +110,7 @@ Route readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
         refuseLoad("BMP: top-down rows not supported");
         return Route::refuse;
     }
-    if (!checkPictureSize("BMP:", header.width, header.height))
+    if (!checkPictureSize("BMP:", header.width, header.height, 0))
         return Route::refuse;
     // The library takes no other compression either.
     if (header.compression != plainRgb && header.compression != rle8 && header.compression != rle4 &&
@@ -141,18 +149,21 @@ Route readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
     return Route::rewrite;
 }
 
-// Decodes a run-length-encoded stream into bottom-up 8-bit rows of rowSize
-// bytes. Pixels that fall outside the picture are dropped; the stream ends at
-// its end-of-bitmap code, the end of the data, or once nothing more can land.
-void decodeRunLength(const uint8_t* data, size_t size, const BmpHeader& header, uint8_t* rows, int64_t rowSize)
+// Decodes a run-length-encoded stream into bottom-up 8-bit rows: rowAt(y)
+// gives stored row y (0 the bottom one), or null for a row nobody keeps.
+// Pixels that fall outside the picture are dropped; the stream ends at its
+// end-of-bitmap code, the end of the data, or once nothing more can land.
+template <typename RowAt>
+void decodeRunLength(const uint8_t* data, size_t size, const BmpHeader& header, RowAt rowAt)
 {
     const bool fourBit = header.compression == rle4;
     const int64_t width = header.width, height = header.height;
     int64_t x = 0, y = 0;
+    uint8_t* row = rowAt(y);
     size_t at = 0;
     auto put = [&](int value) {
-        if (x < width)
-            rows[y * rowSize + x] = uint8_t(value);
+        if (x < width && row)
+            row[x] = uint8_t(value);
         x++;
     };
     while (y < height && at + 2 <= size) {
@@ -165,6 +176,7 @@ void decodeRunLength(const uint8_t* data, size_t size, const BmpHeader& header, 
         } else if (value == 0) {  // end of line
             x = 0;
             y++;
+            row = y < height ? rowAt(y) : nullptr;
         } else if (value == 1) {  // end of bitmap
             return;
         } else if (value == 2) {  // move right and up
@@ -172,6 +184,7 @@ void decodeRunLength(const uint8_t* data, size_t size, const BmpHeader& header, 
                 return;
             x += data[at];
             y += data[at + 1];
+            row = y < height ? rowAt(y) : nullptr;
             at += 2;
         } else {  // value literal pixels, padded to a 16-bit boundary
             const size_t bytes = size_t(fourBit ? (value + 1) / 2 : value);
@@ -232,7 +245,8 @@ void rewriteClassic(const std::vector<uint8_t>& file, const BmpHeader& header, s
         putClassicHeaders(out, header, 8, plainRgb, colours, colourCount, uint32_t(dataSize));
         const size_t start = out.size();
         out.resize(start + size_t(dataSize), 0);
-        decodeRunLength(data, present, header, out.data() + start, rowSize);
+        uint8_t* rows = out.data() + start;
+        decodeRunLength(data, present, header, [&](int64_t y) { return rows + y * rowSize; });
         return;
     }
     const int64_t rowSize = (header.width * header.bitCount + 31) / 32 * 4;
@@ -240,6 +254,125 @@ void rewriteClassic(const std::vector<uint8_t>& file, const BmpHeader& header, s
     putClassicHeaders(out, header, header.bitCount, header.compression, colours, colourCount, uint32_t(dataSize));
     // A short file stays short: the library reads the missing pixels as it does from a short classic file.
     out.insert(out.end(), data, data + std::min<int64_t>(dataSize, int64_t(present)));
+}
+
+// The bytes of one stored row of plain pixels, padded to 32 bits.
+int64_t storedRowBytes(const BmpHeader& header)
+{
+    return (header.width * header.bitCount + 31) / 32 * 4;
+}
+
+// Whether a picture beyond twice the canvas can be read row by row into its
+// fitted size: run-length-encoded pixels, which this loader decodes itself, or
+// plain pixels of 1, 4, 8, 24 or 32 bits, all in the file and starting where
+// the colours end (any other file goes to the library, which reads it its own way).
+bool streamable(const std::vector<uint8_t>& file, const BmpHeader& header)
+{
+    const int bits = header.bitCount;
+    // The library reads the pixels straight after the colours: only where
+    // whole colours end at the pixels' offset is that the offset.
+    const int64_t gap = int64_t(header.dataOffset) - (fileHeaderSize + header.infoSize);
+    const int entryBytes = header.infoSize == coreHeaderSize ? 3 : 4;
+    if (header.compression == rle8 || header.compression == rle4)
+        return true;
+    return header.compression == plainRgb && (bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32) &&
+           gap >= 0 && gap % entryBytes == 0 && gap / entryBytes <= PAL_SIZE &&
+           int64_t(header.dataOffset) + storedRowBytes(header) * header.height <= int64_t(file.size());
+}
+
+// The colours the library takes, as it takes them: from after the info header
+// as many as fit before the pixels (4 bytes each, 3 for the OS/2 header).
+void readColours(const std::vector<uint8_t>& file, const BmpHeader& header, RGB* palette)
+{
+    const int64_t start = fileHeaderSize + header.infoSize;
+    const int entryBytes = header.infoSize == coreHeaderSize ? 3 : 4;
+    const int64_t count = (int64_t(header.dataOffset) - start) / entryBytes;
+    for (int64_t i = 0; i < count; i++) {
+        const uint8_t* entry = &file[size_t(start + i * entryBytes)];
+        palette[i].b = entry[0] / 4;
+        palette[i].g = entry[1] / 4;
+        palette[i].r = entry[2] / 4;
+    }
+}
+
+// One stored row as the library lays it: indices for 1, 4 and 8 bits, the
+// library's 24- and 32-bit pixels otherwise.
+void unpackRow(const uint8_t* in, const BmpHeader& header, uint8_t* out)
+{
+    const int64_t width = header.width;
+    switch (header.bitCount) {
+    case 1:
+        for (int64_t x = 0; x < width; x++)
+            out[x] = (in[x / 8] >> (7 - x % 8)) & 1;
+        break;
+    case 4:
+        for (int64_t x = 0; x < width; x++)
+            out[x] = (x % 2 == 0) ? in[x / 2] >> 4 : in[x / 2] & 15;
+        break;
+    case 8:
+        std::copy(in, in + width, out);
+        break;
+    case 24:
+        for (int64_t x = 0; x < width; x++) {
+            const int c = makecol24(in[x * 3 + 2], in[x * 3 + 1], in[x * 3]);
+            out[x * 3] = uint8_t(c);
+            out[x * 3 + 1] = uint8_t(c >> 8);
+            out[x * 3 + 2] = uint8_t(c >> 16);
+        }
+        break;
+    default:
+        for (int64_t x = 0; x < width; x++) {
+            const uint32_t c = uint32_t(makecol32(in[x * 4 + 2], in[x * 4 + 1], in[x * 4]));
+            std::copy(reinterpret_cast<const uint8_t*>(&c), reinterpret_cast<const uint8_t*>(&c) + 4, out + x * 4);
+        }
+    }
+}
+
+// The picture read straight into its fitted size, the palette as the library
+// writes it; null, with the reason, when the sampled picture cannot be made.
+BITMAP* readReduced(const std::vector<uint8_t>& file, const BmpHeader& header, PictureSize fitted, RGB* palette)
+{
+    const bool encoded = header.compression == rle8 || header.compression == rle4;
+    const int depth = header.bitCount <= 8 || encoded ? 8 : header.bitCount;
+    SampledPicture sampled;
+    if (!startSampledPicture(sampled, depth, PictureSize{int32_t(header.width), int32_t(header.height)}, fitted)) {
+        refuseLoad("out of memory");
+        return nullptr;
+    }
+    const int64_t height = header.height;
+    if (header.compression == rle8 || header.compression == rle4) {
+        // The rows kept, whole, in the order they are kept; all start as index 0.
+        std::vector<uint8_t> kept(sampled.rows.size() * size_t(header.width));
+        std::vector<int64_t> slots(size_t(height), -1);
+        for (size_t i = 0; i < sampled.rows.size(); i++)
+            slots[size_t(sampled.rows[i])] = int64_t(i);
+        uint8_t* rows = kept.data();
+        decodeRunLength(file.data() + header.dataOffset, file.size() - header.dataOffset, header,
+                        [&](int64_t stored) -> uint8_t* {
+                            const int64_t slot = slots[size_t(height - 1 - stored)];
+                            return slot < 0 ? nullptr : rows + slot * header.width;
+                        });
+        for (size_t i = 0; i < sampled.rows.size(); i++)
+            takeRow(sampled, sampled.rows[i], rows + int64_t(i) * header.width);
+        // The colours as the classic form passes them on.
+        BmpHeader classic = header;
+        classic.dataOffset = uint32_t(std::min<int64_t>(header.dataOffset, fileHeaderSize + header.infoSize + 4 * PAL_SIZE));
+        readColours(file, classic, palette);
+        return sampled.picture;
+    }
+    std::vector<uint8_t> row(size_t(header.width) * size_t(depth / 8));
+    const int64_t rowBytes = storedRowBytes(header);
+    // Bottom-up: the first stored row is the picture's last.
+    for (int64_t y = 0; y < height; y++)
+        if (keepsRow(sampled, int32_t(y))) {
+            unpackRow(&file[size_t(header.dataOffset + (height - 1 - y) * rowBytes)], header, row.data());
+            takeRow(sampled, int32_t(y), row.data());
+        }
+    if (depth == 8)
+        readColours(file, header, palette);
+    else
+        generate_332_palette(palette);
+    return sampled.picture;
 }
 
 }  // namespace
@@ -253,7 +386,19 @@ BITMAP* loadBmp(const char* path, RGB* palette)
             return nullptr;
         BmpHeader header{};
         BITMAP* picture = nullptr;
-        switch (readHeader(file, header)) {
+        const Route route = readHeader(file, header);
+        if (route == Route::refuse)
+            return nullptr;
+        const PictureSize fitted = reducedSize(header.width, header.height);
+        if (fitted.width > 0 && streamable(file, header)) {
+            PALETTE scratch;
+            return readReduced(file, header, fitted, palette ? palette : scratch);
+        }
+        // Held whole: the library's bitmap, and the classic copy of a rewritten file beside it.
+        const int64_t whole = wholeBytesPerPixel(header.bitCount) * (route == Route::rewrite ? 2 : 1);
+        if (!checkPictureSize("BMP:", header.width, header.height, whole))
+            return nullptr;
+        switch (route) {
         case Route::library:
             picture = loadFromMemory(file, palette, load_bmp_pf);
             break;

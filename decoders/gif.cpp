@@ -144,7 +144,7 @@ bool readImage(PACKFILE* file, GifAnimation& animation, GifFrame& pending, int64
         refuseLoad("%s", descriptorEnds);
         return false;
     }
-    if (!checkPictureSize("GIF: image", width, height))
+    if (!checkPictureSize("GIF: image", width, height, 1))
         return false;
     if (animation.imageCount >= gifMaxImages) {
         refuseLoad("GIF: more than %d images", int(gifMaxImages));
@@ -202,7 +202,7 @@ bool readBlocks(PACKFILE* file, GifAnimation& animation)
         refuseLoad("GIF: file ends inside the screen descriptor");
         return false;
     }
-    if (!checkPictureSize("GIF: screen", width, height))
+    if (!checkPictureSize("GIF: screen", width, height, 8))
         return false;
     animation.width = width;
     animation.height = height;

@@ -39,7 +39,7 @@ struct GifAnimation {
 // The most images one file may hold, and the most index pixels all its images
 // may hold together; a file beyond either is refused.
 constexpr int32_t gifMaxImages = 8192;
-constexpr int64_t gifMaxIndexPixels = 4 * maxPicturePixels;
+constexpr int64_t gifMaxIndexPixels = maxDecodeBytes / 2;
 
 // The load function registered for "gif": decodes the file at path and returns
 // the picture after its last image, width x height of the logical screen, at
@@ -51,7 +51,9 @@ BITMAP* loadGif(const char* path, RGB* palette);
 
 // Reads the whole file at path. Returns a new animation (free it with
 // destroyGifAnimation), with however many images came before the trailer, or
-// null. Refuses a logical screen or an image that pictureSizeAllowed refuses,
+// null. Refuses a logical screen or an image that pictureSizeAllowed refuses
+// (a screen at 8 bytes a pixel: the picture and the area disposal 3 saves;
+// an image at 1),
 // and files beyond gifMaxImages or gifMaxIndexPixels. The end of the file
 // between blocks ends the file as the trailer does; inside a block it fails the
 // read. An image's pixels start as its transparent index, else 0, so what its

@@ -80,20 +80,40 @@ const PACKFILE_VTABLE memoryVtable = {memoryClose, memoryGetc, memoryUngetc, mem
 
 }  // namespace
 
-bool pictureSizeAllowed(int64_t width, int64_t height)
+bool pictureSizeAllowed(int64_t width, int64_t height, int64_t bytesPerPixel)
 {
-    return width > 0 && height > 0 && width <= maxPicturePixels && height <= maxPicturePixels &&
-           width * height <= maxPicturePixels;
+    return width > 0 && height > 0 && width <= maxDecodedPixels && height <= maxDecodedPixels &&
+           width * height <= maxDecodedPixels && width * height * bytesPerPixel <= maxDecodeBytes;
 }
 
-bool checkPictureSize(const char* subject, int64_t width, int64_t height)
+namespace {
+
+long long mebibytes(int64_t bytes)
 {
-    if (pictureSizeAllowed(width, height))
+    return static_cast<long long>((bytes + (int64_t(1) << 20) - 1) >> 20);
+}
+
+}  // namespace
+
+bool checkPictureSize(const char* subject, int64_t width, int64_t height, int64_t bytesPerPixel)
+{
+    if (pictureSizeAllowed(width, height, bytesPerPixel))
         return true;
     if (width <= 0 || height <= 0)
         refuseLoad("%s width or height below 1", subject);
-    else
+    else if (width > maxDecodedPixels || height > maxDecodedPixels || width * height > maxDecodedPixels)
         refuseLoad("%s width x height too large", subject);
+    else
+        refuseLoad("%s width x height needs %lld MiB held whole, more than %lld MiB", subject,
+                   mebibytes(width * height * bytesPerPixel), mebibytes(maxDecodeBytes));
+    return false;
+}
+
+bool checkBufferBytes(const char* subject, const char* what, int64_t bytes)
+{
+    if (bytes <= maxDecodeBytes)
+        return true;
+    refuseLoad("%s %s need %lld MiB, more than %lld MiB", subject, what, mebibytes(bytes), mebibytes(maxDecodeBytes));
     return false;
 }
 
@@ -107,7 +127,13 @@ bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
     bool ok = true;
     try {
         bytes.clear();
-        constexpr long chunk = 1 << 16;
+        // The whole file in one block where its size is known, one byte over
+        // so that the read which finds the end stays inside it: growing by
+        // doubling would hold up to twice the file beside it.
+        const int64_t size = file_size_ex(path);
+        if (size > 0 && size <= maxImageFileBytes)
+            bytes.reserve(size_t(size) + 1);
+        constexpr size_t chunk = 1 << 16;
         for (;;) {
             const size_t start = bytes.size();
             if (int64_t(start) > maxImageFileBytes) {
@@ -115,10 +141,14 @@ bool readImageFile(const char* path, std::vector<uint8_t>& bytes)
                 ok = false;
                 break;
             }
-            bytes.resize(start + chunk);
-            const long got = std::max(0L, pack_fread(bytes.data() + start, chunk, file));
+            // Within the block while it has room; a file that grew since its
+            // size was taken goes on growing it.
+            const size_t room = bytes.capacity() - start;
+            const size_t asked = room > 0 ? std::min(room, chunk) : chunk;
+            bytes.resize(start + asked);
+            const long got = std::max(0L, pack_fread(bytes.data() + start, long(asked), file));
             bytes.resize(start + size_t(got));
-            if (got < chunk)
+            if (size_t(got) < asked)
                 break;
         }
         if (ok && pack_ferror(file)) {

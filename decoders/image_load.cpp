@@ -39,11 +39,13 @@ void explainRefusal(const char* path)
 
 }  // namespace
 
-BITMAP* loadImageFile(const char* path, RGB* palette)
+BITMAP* loadImageFile(const char* path, RGB* palette, PictureFit* fit)
 {
     failure[0] = '\0';
     loaderStarted = false;
+    setPictureFit(fit);
     BITMAP* picture = load_bitmap(path, palette);
+    setPictureFit(nullptr);
     if (picture && (picture->w <= 0 || picture->h <= 0)) {
         destroy_bitmap(picture);
         picture = nullptr;

@@ -3,6 +3,8 @@
 // which the loaders write as they refuse.
 #pragma once
 
+#include "decoders/reduce.h"
+
 #include <allegro.h>
 
 // Loads path with load_bitmap, which picks the loader by the extension, and
@@ -11,7 +13,11 @@
 // extension or that the library's own loader (TGA, LBM) refused the file. A
 // picture without pixels is refused too. Returns the bitmap, owned by the
 // caller, or null. Call after install_allegro and registerImageLoaders.
-BITMAP* loadImageFile(const char* path, RGB* palette);
+// With fit, a picture beyond twice the canvas each way may come reduced (see
+// decoders/reduce.h): a JPEG scaled in its decoding to at least the fitted
+// size, a PNG, BMP or PCX read straight into the fitted size; fit->full then
+// tells the picture's size in the file.
+BITMAP* loadImageFile(const char* path, RGB* palette, PictureFit* fit = nullptr);
 
 // Why the last load refused its file, in a few words: "GIF: file ends inside
 // image data", "BMP: width x height too large", or for the file itself "cannot

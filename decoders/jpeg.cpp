@@ -3,6 +3,7 @@
 
 #include "decoders/image_file.h"
 #include "decoders/image_load.h"
+#include "decoders/reduce.h"
 #include "platform/log.h"
 
 #include <csetjmp>
@@ -66,6 +67,46 @@ void fillColourRow(uint8_t* row, const JSAMPLE* line, int width)
     }
 }
 
+// The bytes of libjpeg's whole-image coefficient buffer, which a progressive
+// (or any multi-scan) file needs at its full size whatever the output scale:
+// 64 coefficients of 2 bytes a block, each component's blocks rounded up to
+// its sampling factors. 0 for a single-scan file. Call after jpeg_read_header.
+int64_t coefficientBytes(jpeg_decompress_struct& info)
+{
+    if (!jpeg_has_multiple_scans(&info))
+        return 0;
+    int64_t bytes = 0;
+    for (int c = 0; c < info.num_components; c++) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const int64_t across = (int64_t(component.width_in_blocks) + component.h_samp_factor - 1) /
+                               component.h_samp_factor * component.h_samp_factor;
+        const int64_t down = (int64_t(component.height_in_blocks) + component.v_samp_factor - 1) /
+                             component.v_samp_factor * component.v_samp_factor;
+        bytes += across * down * DCTSIZE2 * int64_t(sizeof(JCOEF));
+    }
+    return bytes;
+}
+
+// For a picture beyond twice the canvas each way, the smallest of libjpeg's
+// scales M/8 whose output still reaches the fitted size (the fit then shrinks
+// it as it would the whole picture); 8/8 otherwise. Sets the output size.
+void chooseScale(jpeg_decompress_struct& info)
+{
+    const PictureSize fitted = reducedSize(info.image_width, info.image_height);
+    info.scale_denom = 8;
+    for (int m = 1; m <= 8; m++) {
+        info.scale_num = unsigned(m);
+        jpeg_calc_output_dimensions(&info);
+        if (fitted.width == 0 || (int64_t(info.output_width) >= fitted.width &&
+                                  int64_t(info.output_height) >= fitted.height))
+            break;
+    }
+    if (fitted.width == 0) {
+        info.scale_num = 8;
+        jpeg_calc_output_dimensions(&info);
+    }
+}
+
 }  // namespace
 
 BITMAP* decodeJpeg(FILE* file)
@@ -92,7 +133,13 @@ BITMAP* decodeJpeg(FILE* file)
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
-    bool ok = checkPictureSize("JPEG:", info.image_width, info.image_height);
+    bool ok = checkPictureSize("JPEG:", info.image_width, info.image_height, 0);
+    if (ok) {
+        chooseScale(info);
+        // The output at 3 bytes a pixel, and the coefficients a multi-scan file keeps whole.
+        ok = checkPictureSize("JPEG:", info.output_width, info.output_height, 3) &&
+             checkBufferBytes("JPEG:", "progressive coefficients", coefficientBytes(info));
+    }
     if (ok) {
         jpeg_start_decompress(&info);
         ok = info.output_components == 1 || info.output_components == 3;

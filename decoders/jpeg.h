@@ -13,9 +13,14 @@ BITMAP* loadJpeg(const char* path, RGB* palette);
 
 // Decompresses a JPEG from the file's current position into a new 24-bit bitmap
 // of the image's size (red, green and blue where the library's 24-bit layout
-// puts them; a greyscale file gives equal channels). Returns null for a colour
-// space that is not one or three components (CMYK), a picture that
-// pictureSizeAllowed refuses, and any error libjpeg reports, including a file
+// puts them; a greyscale file gives equal channels). When the load asks for a
+// reduced picture (decoders/reduce.h) and the picture is beyond twice the
+// canvas each way, libjpeg decodes it scaled by the smallest M/8 whose output
+// still reaches the fitted size. Returns null for a colour space that is not
+// one or three components (CMYK), a picture or output that pictureSizeAllowed
+// refuses (the output held at 3 bytes a pixel), a multi-scan (progressive)
+// file whose coefficient buffer checkBufferBytes refuses, and any error
+// libjpeg reports, including a file
 // that ends early (even just before its end marker). Each refuses the load
 // with its reason, libjpeg's message for its own errors; libjpeg's warnings go
 // to the system log. The caller opens and closes the file.

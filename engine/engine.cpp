@@ -8,6 +8,7 @@
 #include "palettes/animation.h"
 #include "palettes/build.h"
 #include "palettes/palette.h"
+#include "platform/memory.h"
 #include "shapes/primitives.h"
 #include "shapes/shapes.h"
 #include "state/canvas.h"
@@ -103,6 +104,7 @@ void resetSubsystems()
 
 bool startEngine()
 {
+    keepLargeBlocksMapped();
     seedTheRun();
     if (!createBitmaps()) {
         stopEngine();

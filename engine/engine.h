@@ -9,7 +9,8 @@
 // Written by the render tool and tests before startEngine.
 extern int64_t fixedSeed;
 
-// Creates and fills the engine state: seeds the random numbers, creates the
+// Creates and fills the engine state: keeps large memory blocks mapped
+// (keepLargeBlocksMapped), seeds the random numbers, creates the
 // bitmaps, starts the tick, registers the image loaders, draws the pattern
 // bitmaps, sets every subsystem's fields to their start values, builds palette
 // 1, clears the bitmaps and `screen`, clips `canvas`, builds the view and

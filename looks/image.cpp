@@ -14,13 +14,103 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace {
 
 // The palette entry that signs a view-effect image and carries its first parameters.
 constexpr int signatureEntry = 132;
+
+// What the scratch palette of a load holds before the loader writes into it: no
+// loader writes 255 (6-bit components, a zero filler), so a byte still 255
+// afterwards is one the file did not bring.
+constexpr uint8_t notBrought = 255;
+
+// A file's identity for the reload: its path, size and modification time.
+struct FileStamp {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified{};
+    bool operator==(const FileStamp& o) const { return path == o.path && size == o.size && modified == o.modified; }
+};
+
+// A file written within this span before its stamp was taken may still change
+// within the same tick of the file system's clock, unseen by the stamp: such a
+// picture is decoded again at the next reload, once, rather than trusted.
+constexpr std::chrono::seconds settlingTime{2};
+
+// The last picture laid, kept so that a reload of an unchanged file (a random
+// effect change reloads it every few seconds) lays the same canvas without
+// decoding the file again.
+struct LaidPicture {
+    bool valid = false;
+    FileStamp stamp;
+    bool viewEffect = false;
+    bool fitted = false;          // went through viewBuffer, which then holds the same pixels
+    PALETTE brought;              // what the file wrote into the palette; notBrought elsewhere
+    std::vector<uint8_t> pixels;  // the fitted canvas, 640 x 480, row after row
+};
+LaidPicture laid;
+
+// The stamp of the file at path, taken before it is read (a change after the
+// stamp then shows at the next reload); false when it cannot be had.
+bool stampFile(const std::string& path, FileStamp& stamp)
+{
+    std::error_code error;
+    stamp.path = path;
+    stamp.size = std::filesystem::file_size(path, error);
+    if (error)
+        return false;
+    stamp.modified = std::filesystem::last_write_time(path, error);
+    return !error;
+}
+
+// Whether the file has stood unchanged long enough for its stamp to be trusted.
+bool settled(const FileStamp& stamp)
+{
+    return stamp.modified + settlingTime < std::filesystem::file_time_type::clock::now();
+}
+
+// The bytes of a loader's palette that the file brought, over the paint palette.
+void applyBrought(const PALETTE brought)
+{
+    for (int i = 0; i < PAL_SIZE; i++) {
+        const uint8_t* from = &brought[i].r;
+        uint8_t* to = &paintPalette[i].r;
+        for (int k = 0; k < int(sizeof(RGB)); k++)
+            if (from[k] != notBrought)
+                to[k] = from[k];
+    }
+}
+
+bool entryBrought(const PALETTE brought, int i)
+{
+    return brought[i].r != notBrought && brought[i].g != notBrought && brought[i].b != notBrought;
+}
+
+// Whether an 8-bit ordinary picture shows any index whose colour the file did
+// not bring: its grey levels then come from the palette in force, not the file.
+bool greyNeedsPaletteInForce(BITMAP* picture, const PALETTE brought)
+{
+    bool missing[PAL_SIZE];
+    bool anyMissing = false;
+    for (int i = 0; i < PAL_SIZE; i++)
+        anyMissing |= missing[i] = !entryBrought(brought, i);
+    if (!anyMissing)
+        return false;
+    for (int y = 0; y < picture->h; y++) {
+        const uint8_t* row = picture->line[y];
+        for (int x = 0; x < picture->w; x++)
+            if (missing[row[x]])
+                return true;
+    }
+    return false;
+}
 
 void logLoad(const std::string& path, int32_t applyParameters)
 {
@@ -29,14 +119,14 @@ void logLoad(const std::string& path, int32_t applyParameters)
     debugLog(line);
 }
 
-// The file at its own colour depth, its palette written into the paint palette;
+// The file at its own colour depth, what it brings of a palette in brought;
 // null when it does not load (or loads as an empty bitmap, which nothing can
 // fit), after logging the path and the reason: the user's only way to learn why
 // the picture stays blank.
-BITMAP* loadPicture(const std::string& path)
+BITMAP* loadPicture(const std::string& path, PALETTE brought, PictureFit& fit)
 {
-    set_color_conversion(COLORCONV_NONE);
-    BITMAP* picture = loadImageFile(path.c_str(), paintPalette);
+    std::memset(brought, notBrought, sizeof(PALETTE));
+    BITMAP* picture = loadImageFile(path.c_str(), brought, &fit);
     if (!picture)
         debugLog((path + ": " + loadFailure()).c_str());
     return picture;
@@ -83,21 +173,14 @@ void resetLook()
     effectNumber = effectNone;
 }
 
-// Stretches the 8-bit canvas into the middle of a new 640 x 480 canvas through
-// viewBuffer: a wide picture to the full width at its own height, a tall one to
-// the full height at its own width, a square one to 480 x 480 (the quotients
-// h / w and w / h are 0 unless the picture is square). False, with `canvas`
-// untouched, when the new canvas cannot be created.
-bool fitToCanvas()
+// The size a picture of full size is stretched to: a wide picture to the full
+// width at its own height, a tall one to the full height at its own width, a
+// square one to 480 x 480 (the quotients h / w and w / h are 0 unless the
+// picture is square), never beyond the canvas.
+PictureSize fittedSize(PictureSize full)
 {
-    const int w = canvas->w, h = canvas->h;
-    if (w == canvasWidth && h == canvasHeight)
-        return true;
-    BITMAP* fitted = create_bitmap_ex(8, canvasWidth, canvasHeight);
-    if (!fitted)
-        return false;
-
-    int fw, fh;
+    const int64_t w = full.width, h = full.height;
+    int64_t fw, fh;
     if (w > h) {
         fw = canvasWidth;
         fh = h + (canvasWidth - w) * (h / w);
@@ -105,9 +188,24 @@ bool fitToCanvas()
         fh = canvasHeight;
         fw = w + (canvasHeight - h) * (w / h);
     }
-    fw = std::min(fw, canvasWidth);
-    fh = std::min(fh, canvasHeight);
+    return PictureSize{int32_t(std::min<int64_t>(fw, canvasWidth)), int32_t(std::min<int64_t>(fh, canvasHeight))};
+}
 
+// Stretches the 8-bit canvas into the middle of a new 640 x 480 canvas through
+// viewBuffer, at the fitted size of the picture's full size (the canvas may
+// hold it reduced). False, with `canvas` untouched, when the new canvas cannot
+// be created.
+bool fitToCanvas(PictureSize full)
+{
+    const int w = canvas->w, h = canvas->h;
+    if (w == canvasWidth && h == canvasHeight && full.width == w && full.height == h)
+        return true;
+    BITMAP* fitted = create_bitmap_ex(8, canvasWidth, canvasHeight);
+    if (!fitted)
+        return false;
+
+    const PictureSize size = fittedSize(full);
+    const int fw = size.width, fh = size.height;
     clear_bitmap(viewBuffer);
     stretch_blit(canvas, viewBuffer, 0, 0, w, h, canvasWidth / 2 - fw / 2, canvasHeight / 2 - fh / 2, fw, fh);
     destroy_bitmap(canvas);
@@ -117,18 +215,90 @@ bool fitToCanvas()
     return true;
 }
 
-// Loads, converts and fits the picture into `canvas`; on false `canvas` is null.
-bool layPicture(const std::string& path, bool& viewEffect)
+// Loads, converts and fits the picture into `canvas`, the palette the file
+// brought written into the paint palette, and keeps the result in `laid` when
+// it depends on the file alone. On false `canvas` is null and the paint palette
+// as it was.
+bool decodePicture(const std::string& path, bool& viewEffect)
 {
-    canvas = loadPicture(path);
+    FileStamp stamp;
+    const bool stamped = stampFile(path, stamp);
+    laid.valid = false;
+    PictureFit fit{fittedSize, {0, 0}};
+    canvas = loadPicture(path, laid.brought, fit);
     if (!canvas)
         return false;
+    // Loaders that read every picture whole leave the full size unsaid.
+    const PictureSize full = fit.full.width > 0 ? fit.full : PictureSize{canvas->w, canvas->h};
+    PALETTE before;
+    std::memcpy(before, paintPalette, sizeof before);
+    applyBrought(laid.brought);
     viewEffect = isViewEffectImage(path, canvas);
-    if ((viewEffect || imageToGrey()) && fitToCanvas())
-        return true;
+    // Whether the result depends on the file alone: the signature test reads
+    // entry 132, and the grey levels the colours, of the palette in force where
+    // the file brought none.
+    const bool indexed = bitmap_color_depth(canvas) == 8;
+    const bool signatureInForce = indexed && canvas->line[0][0] == signatureEntry &&
+                                  path.find("_vieweffect") == std::string::npos &&
+                                  !entryBrought(laid.brought, signatureEntry);
+    const bool ownResult =
+        !signatureInForce && !(indexed && !viewEffect && greyNeedsPaletteInForce(canvas, laid.brought));
+    laid.fitted = full.width != canvasWidth || full.height != canvasHeight;
+    if (!(viewEffect || imageToGrey()) || !fitToCanvas(full)) {
+        destroy_bitmap(canvas);
+        canvas = nullptr;
+        std::memcpy(paintPalette, before, sizeof before);
+        return false;
+    }
+    if (stamped && ownResult) {
+        laid.pixels.resize(size_t(canvasWidth) * canvasHeight);
+        for (int y = 0; y < canvasHeight; y++)
+            std::memcpy(&laid.pixels[size_t(y) * canvasWidth], canvas->line[y], canvasWidth);
+        laid.stamp = stamp;
+        laid.viewEffect = viewEffect;
+        laid.valid = settled(stamp);
+    }
+    return true;
+}
+
+// Lays the kept picture again, as decodePicture laid it: the canvas a fresh
+// 640 x 480 picture with the whole bitmap as its clip, viewBuffer the same
+// pixels when the picture was fitted through it, the palette as the file left it.
+bool relayPicture(bool& viewEffect)
+{
+    const bool reusable = canvas && is_memory_bitmap(canvas) && !is_sub_bitmap(canvas) &&
+                          bitmap_color_depth(canvas) == 8 && canvas->w == canvasWidth && canvas->h == canvasHeight;
+    if (!reusable) {
+        destroy_bitmap(canvas);
+        canvas = create_bitmap_ex(8, canvasWidth, canvasHeight);
+        if (!canvas)
+            return false;
+    }
+    set_clip_rect(canvas, 0, 0, canvasWidth - 1, canvasHeight - 1);
+    set_clip_state(canvas, TRUE);
+    for (int y = 0; y < canvasHeight; y++) {
+        const uint8_t* row = &laid.pixels[size_t(y) * canvasWidth];
+        std::memcpy(canvas->line[y], row, canvasWidth);
+        if (laid.fitted)
+            std::memcpy(viewBuffer->line[y], row, canvasWidth);
+    }
+    applyBrought(laid.brought);
+    viewEffect = laid.viewEffect;
+    return true;
+}
+
+// The picture at path laid into `canvas`: from the kept one when the file is
+// the one it came from, else decoded. On false `canvas` is null and the paint
+// palette as it was.
+bool layPicture(const std::string& path, bool& viewEffect)
+{
+    set_color_conversion(COLORCONV_NONE);
+    FileStamp stamp;
+    if (laid.valid && stampFile(path, stamp) && stamp == laid.stamp)
+        return relayPicture(viewEffect);
     destroy_bitmap(canvas);
     canvas = nullptr;
-    return false;
+    return decodePicture(path, viewEffect);
 }
 
 }  // namespace
@@ -142,13 +312,8 @@ void loadCanvasImage(const std::string& path, int32_t applyParameters)
         return;
 
     selectDrawingMode(0);
-    PALETTE before;
-    std::memcpy(before, paintPalette, sizeof before);
-    destroy_bitmap(canvas);
     bool viewEffect = false;
     if (!layPicture(imagePath, viewEffect)) {
-        // Whatever a failing loader wrote into the palette is taken back.
-        std::memcpy(paintPalette, before, sizeof before);
         canvas = create_bitmap_ex(8, canvasWidth, canvasHeight);
         clear_bitmap(canvas);
         selectDrawingMode(1);

@@ -18,7 +18,11 @@
 // applyParameters 1, sets the palette animation from palette
 // entries 132..137; any other picture becomes grey indices and, with
 // applyParameters 1, resets the look. Builds the palette after a successful
-// load, and ends with the engine's drawing mode selected.
+// load, and ends with the engine's drawing mode selected. The laid picture is
+// kept with what the file wrote into the palette: while the file's path, size
+// and modification time stay those of the last decode (and it was not written
+// within seconds of it), a load lays the kept one, exactly as a decode would
+// (canvas, viewBuffer, palette), without reading the file.
 // applyParameters is 1 on the first load of a run, 0 on a reload.
 // Call with the engine started.
 void loadCanvasImage(const std::string& path, int32_t applyParameters);

@@ -3,16 +3,20 @@
 # beside its floor or target:
 #   the engine's instructions per pass for every preset, every effect and every
 #   view alone, presentFrame's instructions per call, the processor time
-#   from start to the first frame, and the processor shares under Xvfb (ours
+#   from start to the first frame, the processor shares under Xvfb (ours
 #   and the X server's) of the full-screen run and of the display mode, with
-#   the server's two scaling filters compared.
+#   the server's two scaling filters compared, the cost of a picture's
+#   reload, big pictures' start-up instructions and memory, and the resident
+#   size over a night of reloads (soak, about a quarter of an hour; not in
+#   the default set).
 # Instruction counts come from valgrind (exact and repeatable on a shared
 # machine); processor time and shares are medians of several runs. Not a
 # test: it asserts nothing.
 #
 #   bash tools/bench.sh            everything
 #   bash tools/bench.sh presets    one group: presets, effects, views, present, startup,
-#                                  fullscreen, cheap, window, preview, filters
+#                                  fullscreen, cheap, window, preview, filters,
+#                                  reload, pictures, soak
 #   bash tools/bench.sh --portable presets
 #                                  the same with the portable presentation
 #                                  (the render tool's --no-gathers)
@@ -41,6 +45,11 @@ need_tools() {
         local sudo=""
         [ "$(id -u)" -ne 0 ] && sudo="sudo"
         $sudo apt-get install -y -qq --no-install-recommends valgrind >/dev/null
+    fi
+    if [ ! -x /usr/bin/time ]; then
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        $sudo apt-get install -y -qq --no-install-recommends time >/dev/null
     fi
     [ -x "$render" ] || { echo "no $render: run bash tools/setup.sh first" >&2; exit 1; }
     local type
@@ -159,6 +168,189 @@ bench_startup() {
         printf "%-12s %11s %10s %8s M   (the full-screen run on a 1280 x 1024 Xvfb, no picture)\n" \
             "full screen" "" "" "$(cat "$work/first-frame" 2>/dev/null || echo "?")"
     fi
+}
+
+# A photographic picture (a plasma fractal: noise at every scale, as a camera
+# photo has, not a flat fill) of $2 x $3 as 8-bit PPM at $1, made in strips
+# of at most 16 MP, seeds $4, $4 + 1, ... (ImageMagick's memory limits would
+# send a bigger one to its disk cache, which takes many minutes).
+fractal() {
+    local out="$1" w="$2" h="$3" seed="${4:-1}" rows strip y=0
+    rows=$((16000000 / w))
+    printf 'P6\n%d %d\n255\n' "$w" "$h" >"$out"
+    while [ "$y" -lt "$h" ]; do
+        strip=$((h - y < rows ? h - y : rows))
+        convert -size "${w}x${strip}" -seed "$seed" plasma:fractal -depth 8 "ppm:$work/strip.ppm"
+        tail -c $((w * strip * 3)) "$work/strip.ppm" >>"$out"
+        y=$((y + strip))
+        seed=$((seed + 1))
+    done
+    rm -f "$work/strip.ppm"
+}
+
+# The cost of one load of the picture at $1 in instructions: the first load
+# (a decode, what every reload cost before reloads kept the laid picture) and
+# the median of the reloads of the unchanged file after it, each counted by
+# callgrind inside loadCanvasImage alone (one dump per call).
+load_costs() {
+    local out="$work/loads" dumps=()
+    local load='loadCanvasImage(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&, int)'
+    rm -rf "$out" && mkdir -p "$out"
+    valgrind --tool=callgrind --toggle-collect="$load" --dump-after="$load" \
+        --callgrind-out-file="$out/cg" "$render" --seed 1 --image "$1" --frames 200 \
+        --set randEffect=1 --set changePeriod=10 >/dev/null 2>&1
+    mapfile -t dumps < <(cd "$out" && ls -v cg.[0-9]* | sed "s|^|$out/|")
+    local first rest=()
+    first="$(sed -n 's/^summary: *//p' "${dumps[0]}")"
+    for d in "${dumps[@]:1}"; do
+        rest+=("$(sed -n 's/^summary: *//p' "$d")")
+    done
+    local median
+    median="$(printf '%s\n' "${rest[@]}" | sort -n | sed -n "$(((${#rest[@]} + 1) / 2))p")"
+    printf "%-14s %10.1f M %10.3f M  (%d reloads)\n" "$2" "$(awk -v i="$first" 'BEGIN { print i / 1e6 }')" \
+        "$(awk -v i="$median" 'BEGIN { print i / 1e6 }')" "${#rest[@]}"
+}
+
+bench_reload() {
+    printf "\n%s\n%-14s %12s %12s\n" "One picture load, instructions (target for a reload of an unchanged file: near 0)" \
+        case decode reload
+    fractal "$work/two.ppm" 1600 1200 1
+    convert "$work/two.ppm" "$work/two.png"
+    load_costs "$work/two.png" "2 MP PNG"
+    fractal "$work/six.ppm" 3000 2000 2
+    cjpeg -quality 90 "$work/six.ppm" >"$work/six.jpg"
+    load_costs "$work/six.jpg" "6 MP JPEG"
+    rm -f "$work"/two.* "$work"/six.*
+}
+
+# name file target-instructions target-MB: the render tool's start with the
+# picture (one pass; none for a file of "-"): instructions, peak resident size
+# and that size beyond the file's own bytes, against the targets ("-" for none).
+picture_row() {
+    local name="$1" image=() ir peak size=0 beyond
+    [ "$2" != - ] && image=(--image "$2") && size="$(stat -c %s "$2")"
+    ir="$(instructions --frames 1 "${image[@]}")"
+    peak="$(/usr/bin/time -f %M "$render" --seed 1 --frames 1 "${image[@]}" 2>&1 >/dev/null | tail -n1)"
+    beyond="$(awk -v p="$peak" -v s="$size" 'BEGIN { printf "%.1f", (p * 1024 - s) / 1048576 }')"
+    printf "%-16s %8.1f M %6s M %7.1f MB %7.1f MB %6s MB %8.1f MB\n" "$name" "$(awk -v i="$ir" 'BEGIN { print i / 1e6 }')" \
+        "$3" "$(awk -v p="$peak" 'BEGIN { print p / 1024 }')" "$beyond" "$4" "$(awk -v s="$size" 'BEGIN { print s / 1048576 }')"
+}
+
+# How far the fitted picture of a JPEG decoded scaled lies from the fit of
+# its full decode (djpeg's, the same library at full size, read through the
+# BMP loader, which keeps the fit's rows and columns exactly): the share of
+# canvas pixels that differ, the mean and the largest difference in grey
+# level. A scaled decode gives each 8 x 8 block's (or smaller area's) mean
+# where the fit of the full decode picks one pixel of it.
+scaling_rounding() {
+    local jpeg="$1" full="$work/full.bmp"
+    djpeg -bmp "$jpeg" >"$full"
+    "$render" --seed 1 --frames 0 --image "$jpeg" --canvas "$work/scaled.pgm"
+    "$render" --seed 1 --frames 0 --image "$full" --canvas "$work/exact.pgm"
+    local differing largest mean
+    differing="$(compare -metric AE "$work/scaled.pgm" "$work/exact.pgm" null: 2>&1 || true)"
+    largest="$(convert "$work/scaled.pgm" "$work/exact.pgm" -compose difference -composite \
+        -format '%[fx:round(maxima*255)]' info:)"
+    mean="$(convert "$work/scaled.pgm" "$work/exact.pgm" -compose difference -composite \
+        -format '%[fx:mean*255]' info:)"
+    printf "%-16s %s of %d canvas pixels differ (%.1f %%), by %.2f grey levels on average, %s at most\n" "$2" \
+        "$differing" $((640 * 480)) "$(awk -v d="$differing" 'BEGIN { print d * 100 / (640 * 480) }')" "$mean" "$largest"
+    rm -f "$full" "$work/scaled.pgm" "$work/exact.pgm"
+}
+
+bench_pictures() {
+    printf "\n%s\n%-16s %10s %8s %10s %10s %9s %10s\n" \
+        "Big pictures: the start with the picture (--frames 1); peak resident size, and beyond the file's bytes" \
+        case instructions target resident beyond target file
+    picture_row "no picture" - - -
+    fractal "$work/p24.ppm" 6000 4000 1
+    cjpeg -quality 75 "$work/p24.ppm" >"$work/p24q75.jpg"
+    cjpeg -quality 90 "$work/p24.ppm" >"$work/p24.jpg"
+    cjpeg -quality 90 -progressive "$work/p24.ppm" >"$work/p24p.jpg"
+    convert "$work/p24.ppm" "$work/p24.png"
+    convert "$work/p24.ppm" -colorspace Gray -depth 8 "$work/p24grey.png"
+    rm -f "$work/p24.ppm"
+    picture_row "24 MP JPEG q75" "$work/p24q75.jpg" 250 40
+    picture_row "24 MP JPEG q90" "$work/p24.jpg" 250 40
+    picture_row "24 MP PNG RGB8" "$work/p24.png" - 60
+    picture_row "24 MP PNG grey8" "$work/p24grey.png" - 60
+    picture_row "24 MP progr." "$work/p24p.jpg" - -
+    rm -f "$work/p24.png" "$work/p24grey.png" "$work/p24q75.jpg"
+    fractal "$work/p48.ppm" 8000 6000 2
+    cjpeg -quality 90 "$work/p48.ppm" >"$work/p48.jpg"
+    cjpeg -quality 90 -progressive "$work/p48.ppm" >"$work/p48p.jpg"
+    rm -f "$work/p48.ppm"
+    picture_row "48 MP JPEG q90" "$work/p48.jpg" - 60
+    picture_row "48 MP progr." "$work/p48p.jpg" - -
+    rm -f "$work/p48p.jpg"
+    fractal "$work/p100.ppm" 12000 8400 3
+    cjpeg -quality 90 "$work/p100.ppm" >"$work/p100.jpg"
+    cjpeg -quality 90 -progressive "$work/p100.ppm" >"$work/p100p.jpg"
+    rm -f "$work/p100.ppm"
+    picture_row "100 MP JPEG q90" "$work/p100.jpg" - 60
+    # Refused for its coefficients (289 MiB, beyond 256 MiB): the start stays blank.
+    picture_row "100 MP progr." "$work/p100p.jpg" - -
+    rm -f "$work/p100.jpg" "$work/p100p.jpg"
+
+    printf "\n%s\n" "Scaled JPEG decode against the fit of the full decode"
+    scaling_rounding "$work/p24.jpg" "24 MP (1/8)"
+    scaling_rounding "$work/p48.jpg" "48 MP (1/8)"
+    fractal "$work/p3.ppm" 1700 1300 4
+    cjpeg -quality 90 "$work/p3.ppm" >"$work/p3.jpg"
+    scaling_rounding "$work/p3.jpg" "2.2 MP (4/8)"
+    rm -f "$work"/p24*.jpg "$work"/p48*.jpg "$work"/p3.*
+}
+
+# The resident size of a night of reloads: 216,000 passes (an hour at 60 a
+# second) of random effect changes every 660 passes (fast changes), each
+# reloading a 1600 x 1200 PNG that is rewritten every 20 seconds, sampled
+# every 5 seconds. Each minute's line gives the least resident size of the
+# minute (between loads), the most (a decode of the rewritten file in
+# flight) and the heap's part (where the loads' small blocks live; their
+# large ones are mappings of their own, given back whole). Flat means the
+# last minute's least within 1 MB of the first minute's.
+bench_soak() {
+    local dir="$work/soak" frames=216000
+    mkdir -p "$dir"
+    fractal "$dir/a.ppm" 1600 1200 1 && convert "$dir/a.ppm" "$dir/a.png"
+    fractal "$dir/b.ppm" 1600 1200 2 && convert "$dir/b.ppm" "$dir/b.png"
+    cp "$dir/a.png" "$dir/picture.png"
+    "$render" --seed 1 --image "$dir/picture.png" --frames $frames --set randEffect=1 \
+        --set changePeriod=220 >/dev/null &
+    run_pid=$!
+    printf "\n%s\n%8s %12s %12s %12s\n" "Soak: $frames passes reloading a changing 1600 x 1200 PNG" \
+        minute "least MB" "most MB" "heap MB"
+    local seconds=0 rss heap=0 least="" most=0 first="" last="" next=a
+    mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+    while kill -0 "$run_pid" 2>/dev/null; do
+        rss="$(awk '/^VmRSS:/ { print $2 }' "/proc/$run_pid/status" 2>/dev/null || true)"
+        if [ -n "$rss" ]; then
+            heap="$(awk '/\[heap\]/ { h = 1; next } /^[0-9a-f]+-/ { h = 0 } h && /^Rss:/ { print $2 }' \
+                "/proc/$run_pid/smaps" 2>/dev/null || true)"
+            { [ -z "$least" ] || [ "$rss" -lt "$least" ]; } && least="$rss"
+            [ "$rss" -gt "$most" ] && most="$rss"
+        fi
+        if [ $((seconds % 20)) -eq 0 ] && [ "$seconds" -gt 0 ]; then
+            # A whole new file in one step, as a photo tool saves one.
+            cp "$dir/$next.png" "$dir/next.png" && mv "$dir/next.png" "$dir/picture.png"
+            [ "$next" = a ] && next=b || next=a
+        fi
+        sleep 5
+        seconds=$((seconds + 5))
+        if [ $((seconds % 60)) -eq 0 ] && [ -n "$least" ]; then
+            printf "%8d %12s %12s %12s\n" $((seconds / 60)) "$(mb "$least")" "$(mb "$most")" "$(mb "${heap:-0}")"
+            [ "$seconds" -eq 60 ] && first="$least"
+            last="$least"
+            least="" most=0
+        fi
+    done
+    wait "$run_pid" || true
+    run_pid=""
+    if [ -n "$first" ]; then
+        printf "least after the first minute: %s MB, in the last: %s MB; %s (target: flat within 1 MB)\n" \
+            "$(mb "$first")" "$(mb "$last")" "$(awk -v a="$first" -v b="$last" 'BEGIN { print (b - a <= 1024 ? "flat" : "climbing") }')"
+    fi
+    rm -rf "$dir"
 }
 
 # The display under Xvfb: processor shares from /proc, ours and the X
@@ -319,7 +511,8 @@ main() {
         shift
     fi
     local groups=("$@")
-    [ ${#groups[@]} -eq 0 ] && groups=(presets effects views present startup fullscreen cheap window preview filters)
+    [ ${#groups[@]} -eq 0 ] &&
+        groups=(presets effects views present startup fullscreen cheap window preview filters reload pictures)
     for g in "${groups[@]}"; do
         "bench_$g"
     done

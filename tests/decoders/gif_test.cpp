@@ -320,7 +320,8 @@ TEST_F(GifTest, HostileSizesAndCodesFailOrStayInBounds)
                    {"huge image", 4, 4, 65535, 65535, "GIF: image width x height too large"},
                    {"empty screen", 0, 0, 4, 4, "GIF: screen width or height below 1"},
                    {"empty image", 4, 4, 0, 3, "GIF: image width or height below 1"},
-                   {"wide beyond the limit", 65535, 1024, 4, 4, "GIF: screen width x height too large"}};
+                   {"wide beyond the limit", 65535, 1024, 4, 4,
+                    "GIF: screen width x height needs 512 MiB held whole, more than 256 MiB"}};
     for (const Case& c : refused) {
         GifImage sized = image;
         sized.width = c.width;

@@ -2,6 +2,7 @@
 #include "decoders/image_file.h"
 #include "decoders/image_load.h"
 #include "decoders/loaders.h"
+#include "decoders/reduce.h"
 #include "tests/decoders/image_files.h"
 
 #include <cstring>
@@ -181,6 +182,118 @@ TEST_F(JpegTest, MessagesStayOffTheTerminal)
               "marbleflow-render: cannot read " + dir.file("cut.jpg") + ": JPEG: premature end of JPEG file\n");
     decode("damaged.jpg");
     EXPECT_EQ(readFile(dir.file("stderr")), "");
+}
+
+// The fit a load of a wide picture asks for: the canvas's width, the picture's side.
+PictureSize canvasWide(PictureSize full)
+{
+    return PictureSize{640, int32_t(int64_t(full.height) * 640 / full.width)};
+}
+
+// The picture of w x h at path, made by cjpeg from a noisy picture.
+std::string noisyJpeg(TempDir& dir, int w, int h, const std::string& options, const std::string& name)
+{
+    writePpm(dir.file(name + ".ppm"), scatterPicture(w, h, 200, 3));
+    const std::string path = dir.file(name);
+    EXPECT_EQ(runCommand("cjpeg " + options + " '" + dir.file(name + ".ppm") + "' > '" + path + "'"), 0);
+    return path;
+}
+
+// Whether bmp holds what djpeg gives for path with the given options.
+::testing::AssertionResult sameAsDjpeg(TempDir& dir, BITMAP* bmp, const std::string& path, const std::string& options)
+{
+    const std::string reference = dir.file("reference.pnm");
+    if (runCommand("djpeg " + options + " '" + path + "' > '" + reference + "'") != 0)
+        return ::testing::AssertionFailure() << "djpeg failed";
+    const Picture expected = readPnm(reference);
+    if (bmp->w != expected.width || bmp->h != expected.height)
+        return ::testing::AssertionFailure() << bmp->w << " x " << bmp->h << ", djpeg " << expected.width << " x "
+                                             << expected.height;
+    for (int y = 0; y < bmp->h; y++)
+        for (int x = 0; x < bmp->w; x++)
+            if (!(colourAt(bmp, x, y) == expected.at(x, y)))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y;
+    return ::testing::AssertionSuccess();
+}
+
+// A picture beyond twice the canvas decodes at the smallest of libjpeg's
+// scales that still covers the fitted size, exactly as djpeg scales it; one
+// of twice the canvas or less decodes whole, as without a fit.
+TEST_F(JpegTest, BigFilesDecodeAtTheSmallestScaleThatCoversTheFit)
+{
+    const struct {
+        int w, h;
+        const char* options;
+        const char* scale;  // djpeg's, "" for none
+    } cases[] = {
+        // 3/8 would give 638 x 413 for a fit of 640 x 414.
+        {1700, 1100, "-baseline", "-scale 4/8"},
+        {1700, 1100, "-progressive", "-scale 4/8"},
+        {5200, 700, "-grayscale", "-scale 1/8"},
+        // 1/8 gives 640 exactly.
+        {5120, 1000, "", "-scale 1/8"},
+        {4000, 1000, "", "-scale 2/8"},
+        {1280, 960, "", ""},
+        {1281, 500, "", "-scale 4/8"},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(c.w) + " x " + std::to_string(c.h) + " " + c.options;
+        SCOPED_TRACE(label);
+        const std::string path = noisyJpeg(dir, c.w, c.h, c.options, "big.jpg");
+        PictureFit fit{canvasWide, {0, 0}};
+        PALETTE palette;
+        BITMAP* bmp = loadImageFile(path.c_str(), palette, &fit);
+        ASSERT_NE(bmp, nullptr) << loadFailure();
+        EXPECT_EQ(fit.full.width, c.w);
+        EXPECT_EQ(fit.full.height, c.h);
+        EXPECT_TRUE(sameAsDjpeg(dir, bmp, path, c.scale));
+        destroy_bitmap(bmp);
+    }
+}
+
+// The limits are the memory a load takes and the pixels it decodes: a frame
+// header that claims a huge picture is refused for the buffer it would need,
+// before anything is decoded. Within them the load goes on, at the scale the
+// fit allows (the scan, too short for such a frame, ends in libjpeg's grey).
+TEST_F(JpegTest, HugeFramesAreRefusedForTheMemoryTheyNeed)
+{
+    const struct {
+        const char* options;
+        int w, h;
+        bool fitted;
+        const char* reason;  // "" when it loads
+        int loadedWidth;
+    } cases[] = {
+        // 20000 x 20000 at 3 bytes a pixel, held whole.
+        {"-baseline", 20000, 20000, false, "JPEG: width x height needs 1145 MiB held whole, more than 256 MiB", 0},
+        {"-baseline", 20000, 20000, true, "", 2500},
+        {"-baseline", 40000, 30000, true, "JPEG: width x height too large", 0},
+        // Luma 2500 x 2500 blocks, chroma 1250 x 1250 twice, 128 bytes a block.
+        {"-progressive", 20000, 20000, true, "JPEG: progressive coefficients need 1145 MiB, more than 256 MiB", 0},
+        // 72 MiB: a 24 MP photo.
+        {"-progressive", 6000, 4000, true, "", 750},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.options) + " " + std::to_string(c.w) + " x " + std::to_string(c.h);
+        SCOPED_TRACE(label);
+        std::string bytes = readFile(cjpeg(c.options, "small.jpg"));
+        const size_t frame = frameHeader(bytes);
+        ASSERT_NE(frame, std::string::npos);
+        bytes[frame + 5] = char(c.h >> 8);
+        bytes[frame + 6] = char(c.h & 0xFF);
+        bytes[frame + 7] = char(c.w >> 8);
+        bytes[frame + 8] = char(c.w & 0xFF);
+        writeBytes(dir.file("huge.jpg"), bytes);
+        PictureFit fit{canvasWide, {0, 0}};
+        PALETTE palette;
+        BITMAP* bmp = loadImageFile(dir.file("huge.jpg").c_str(), palette, c.fitted ? &fit : nullptr);
+        EXPECT_EQ(loadFailure(), std::string(c.reason));
+        EXPECT_EQ(bmp != nullptr, c.reason[0] == '\0');
+        if (bmp) {
+            EXPECT_EQ(bmp->w, c.loadedWidth);
+            destroy_bitmap(bmp);
+        }
+    }
 }
 
 }  // namespace

@@ -37,6 +37,28 @@ protected:
     TempDir dir;
 };
 
+// A file is read whole into one block of its size (and the byte that finds
+// its end), whatever its size against the read's steps of 64 KiB: a block
+// grown by doubling would hold up to twice the file at the peak.
+TEST_F(LoadersTest, AFileIsReadIntoOneBlockOfItsSize)
+{
+    for (const size_t size : {size_t(1), size_t(65535), size_t(65536), size_t(65537), size_t(3 * 65536 + 7)}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; i++)
+            bytes[i] = char((i * 131) >> 3);
+        writeBytes(dir.file("whole.bin"), bytes);
+        std::vector<uint8_t> read;
+        ASSERT_TRUE(readImageFile(dir.file("whole.bin").c_str(), read)) << loadFailure();
+        EXPECT_TRUE(std::string(read.begin(), read.end()) == bytes);
+        EXPECT_EQ(read.capacity(), size + 1);
+    }
+    writeBytes(dir.file("empty.bin"), "");
+    std::vector<uint8_t> read;
+    EXPECT_FALSE(readImageFile(dir.file("empty.bin").c_str(), read));
+    EXPECT_STREQ(loadFailure(), "empty file");
+}
+
 // The picture reaches load_bitmap whole through every extension, and the
 // encoders' files are what the other tests' rely on.
 TEST_F(LoadersTest, EveryFormatLoadsThroughLoadBitmap)

@@ -1,5 +1,6 @@
 #include "looks/image.h"
 
+#include "decoders/png.h"
 #include "effects/effects.h"
 #include "engine/engine.h"
 #include "engine/frame.h"
@@ -10,12 +11,14 @@
 #include "palettes/palette.h"
 #include "shell/settings.h"
 #include "state/options.h"
+#include "tests/decoders/image_files.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/system_log.h"
 #include "views/views.h"
 
 #include <allegro.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -579,6 +582,150 @@ TEST_F(ImageTest, ARandomEffectChangeLaysThePictureAgain)
     EXPECT_GE(effectNumber, 1);
     EXPECT_EQ(paletteNumber, 7);  // a reload keeps the palette in force
     EXPECT_TRUE(canvasIs({0, 140, 639, 339}, 127, 0));
+}
+
+// PNG files named ".counted", counted as they are decoded.
+int decodes = 0;
+
+BITMAP* countedPng(const char* path, RGB* palette)
+{
+    decodes++;
+    return loadPng(path, palette);
+}
+
+void registerCountedPng()
+{
+    static const bool registered = (register_bitmap_file_type("counted", countedPng, nullptr), true);
+    (void)registered;
+}
+
+// Sets the file's modification time to `age` before now.
+void age(const std::string& path, std::chrono::seconds age)
+{
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+}
+
+// A reload lays the kept picture while the file stays as it was, and decodes
+// it again when its path, size or modification time changed.
+TEST_F(ImageTest, AReloadDecodesAgainOnlyWhenTheFileChanged)
+{
+    registerCountedPng();
+    const std::string wide = files.file("wide.counted"), tall = files.file("tall.counted");
+    std::filesystem::copy_file(convert("-size 320x200 xc:white", "wide.png"), wide);
+    std::filesystem::copy_file(convert("-size 300x400 xc:white", "tall.png"), tall);
+    const std::string wideBytes = readFile(wide);
+    const std::chrono::hours hour{1};
+    age(wide, hour);
+    age(tall, hour);
+    const Rect wideFit{0, 140, 639, 339}, tallFit{170, 0, 469, 479};
+
+    const auto reload = [&](const std::string& path) {
+        decodes = 0;
+        clear_to_color(canvas, 9);
+        load(path, 0);
+        return decodes;
+    };
+    load(wide);
+    EXPECT_EQ(reload(wide), 0) << "unchanged";
+    EXPECT_TRUE(canvasIs(wideFit, 127, 0));
+
+    age(wide, hour + std::chrono::seconds(1));
+    EXPECT_EQ(reload(wide), 1) << "modification time";
+    EXPECT_EQ(reload(wide), 0) << "unchanged again";
+
+    const auto stamp = std::filesystem::last_write_time(wide);
+    writeBytes(wide, readFile(tall));
+    std::filesystem::last_write_time(wide, stamp);
+    EXPECT_EQ(reload(wide), 1) << "size";
+    EXPECT_TRUE(canvasIs(tallFit, 127, 0));
+
+    EXPECT_EQ(reload(tall), 1) << "path";
+    EXPECT_EQ(reload(tall), 0) << "path unchanged";
+
+    // A file written just now may change again within its clock's tick: it
+    // is decoded at each reload until it has stood still for a while.
+    writeBytes(wide, wideBytes);
+    EXPECT_EQ(reload(wide), 1) << "written just now";
+    EXPECT_EQ(reload(wide), 1) << "still new";
+    age(wide, hour);
+    EXPECT_EQ(reload(wide), 1) << "settled";
+    EXPECT_EQ(reload(wide), 0) << "settled and kept";
+    EXPECT_TRUE(canvasIs(wideFit, 127, 0));
+
+    // A file that went away is gone, whatever was kept of it.
+    std::filesystem::remove(wide);
+    EXPECT_EQ(reload(wide), 1) << "removed";
+    EXPECT_TRUE(canvasIs(wholeCanvas, 0, 0));
+}
+
+// The engine as a reload leaves it: canvas, view buffer, paint palette, look.
+struct Laid {
+    std::vector<uint8_t> canvasPixels, viewPixels;
+    std::vector<RGB> palette;
+    Look look;
+    Rect clip;
+    bool operator==(const Laid& o) const
+    {
+        return canvasPixels == o.canvasPixels && viewPixels == o.viewPixels &&
+               std::memcmp(palette.data(), o.palette.data(), sizeof(PALETTE)) == 0 &&
+               std::memcmp(&look, &o.look, sizeof look) == 0 && clip == o.clip;
+    }
+};
+
+std::vector<uint8_t> pixelsOf(BITMAP* bmp)
+{
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < bmp->h; y++)
+        pixels.insert(pixels.end(), bmp->line[y], bmp->line[y] + bmp->w);
+    return pixels;
+}
+
+// A reload from the kept picture leaves exactly what decoding the file again
+// leaves, whatever palette, view buffer and canvas clip are in force.
+TEST_F(ImageTest, AKeptPictureLaysAsADecodedOne)
+{
+    PALETTE signedPalette;
+    viewEffectPalette(signedPalette);
+    // A 16-colour BMP whose pixels also use index 200, beyond its table: its
+    // grey levels come from the palette in force, so it is decoded every time.
+    std::string indices;
+    for (int i = 0; i < 32 * 20; i++)
+        indices += char(i % 3 == 0 ? 200 : i % 16);
+    writeBytes(files.file("short-table.bmp"), bmpFile(40, 32, 20, 8, 0, colourTable(16), indices));
+    const std::string pictures[] = {
+        indexedPicture("signed.bmp", signedPalette, 132),
+        indexedPicture("named_vieweffect.pcx", signedPalette, 7, 200, 320, 240),
+        indexedPicture("ordinary.pcx", signedPalette, 5, 200, 640, 480),
+        convert("-size 64x48 plasma:fractal -colors 40", "PNG8:indexed.png"),
+        convert("-size 640x480 gradient:red-blue", "true.png"),
+        convert("-size 100x300 gradient:white-black", "true.jpg"),
+        files.file("short-table.bmp"),
+    };
+    for (const std::string& path : pictures) {
+        SCOPED_TRACE(path);
+        // From a fresh engine: the first load, another palette in force, a
+        // reload; the file's time changed before the reload when `decode`.
+        const auto reloadUnder = [&](int palette, bool decode) {
+            stopEngine();
+            EXPECT_TRUE(startEngine());
+            age(path, std::chrono::hours(1));
+            load(path);
+            paletteNumber = palette;
+            buildPalette();
+            clear_to_color(viewBuffer, 33);
+            set_clip_rect(canvas, 2, 2, 637, 477);
+            if (decode)
+                age(path, std::chrono::hours(2));
+            load(path, 0);
+            return Laid{pixelsOf(canvas), pixelsOf(viewBuffer), std::vector<RGB>(paintPalette, paintPalette + PAL_SIZE),
+                        currentLook(), clipOf(canvas)};
+        };
+        for (int palette : {7, 12}) {
+            const Laid kept = reloadUnder(palette, false);
+            const Laid decoded = reloadUnder(palette, true);
+            EXPECT_TRUE(kept == decoded) << "under palette " << palette;
+        }
+    }
 }
 
 using ImageRenderTest = RenderFieldsTest;

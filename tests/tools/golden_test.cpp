@@ -11,9 +11,11 @@
 #include <allegro.h>
 #include <loadpng.h>
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -51,6 +53,20 @@ std::vector<GoldenCase> goldenCases()
     cases.push_back({"View3Trails", stillCanvas + "--set effectNumber=0 --set viewNumber=3 --set viewBackground=1"});
     cases.push_back({"GreyImage", "--image picture.bmp"});
     cases.push_back({"ViewEffectImage", "--image picture_vieweffect.bmp"});
+    // A random effect change every 300 passes, each reloading the picture, and a
+    // palette change every 200 between them: every kind of picture, every format,
+    // the one that needs no fit and, beyond twice the canvas each way, the
+    // formats that stream into a reduced picture.
+    const std::string reloads = " --set changePeriod=100";
+    const char* const reloaded[][2] = {
+        {"GreyBmpReloads", "picture.bmp"},           {"ViewEffectBmpReloads", "picture_vieweffect.bmp"},
+        {"GreyJpegReloads", "picture.jpg"},          {"GreyIndexedPngReloads", "indexed.png"},
+        {"GreyGifReloads", "picture.gif"},           {"ViewEffectPcxReloads", "picture_vieweffect.pcx"},
+        {"FullSizePngReloads", "full.png"},          {"BigPngReloads", "big.png"},
+        {"BigIndexedBmpReloads", "big-indexed.bmp"}, {"BigPcxReloads", "big.pcx"},
+    };
+    for (const auto& [name, file] : reloaded)
+        cases.push_back({name, std::string("--image ") + file + reloads});
     return cases;
 }
 
@@ -93,17 +109,53 @@ std::string fileHash(const std::string& path)
     return bytes.empty() ? "missing" : hex(fnv1a(bytes.data(), bytes.size()));
 }
 
-// A colour picture (rings of changing hue on a gradient), 400 x 300, to be made grey.
-void writeColourPicture(const std::string& path)
+// The library's writer for the extension of path; loadpng's for PNG.
+void savePicture(const std::string& path, BITMAP* picture, const RGB* palette)
 {
-    BITMAP* picture = create_bitmap_ex(24, 400, 300);
-    for (int y = 0; y < 300; y++)
-        for (int x = 0; x < 400; x++) {
-            const int dx = x - 170, dy = y - 160;
-            const int ring = (dx * dx + dy * dy) / 300;
-            putpixel(picture, x, y, makecol24((ring * 37) & 255, (x * 255) / 399, (y * 255 / 299) ^ (ring & 64)));
+    const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+    ASSERT_EQ(png ? save_png(path.c_str(), picture, palette) : save_bitmap(path.c_str(), picture, palette), 0) << path;
+}
+
+// A colour picture (rings of changing hue on a gradient), 400 x 300 unless
+// told otherwise, to be made grey; saved by the library's writer the extension
+// names (a PPM by hand).
+void writeColourPicture(const std::string& path, int w = 400, int h = 300)
+{
+    BITMAP* picture = create_bitmap_ex(24, w, h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const int dx = x - w * 17 / 40, dy = y - h * 8 / 15;
+            const int ring = (dx * dx + dy * dy) / (w * h / 400);
+            putpixel(picture, x, y,
+                     makecol24((ring * 37) & 255, (x * 255) / (w - 1), (y * 255 / (h - 1)) ^ (ring & 64)));
         }
-    save_bmp(path.c_str(), picture, nullptr);
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ppm") == 0) {
+        std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const int c = getpixel(picture, x, y);
+                ppm += {char(getr24(c)), char(getg24(c)), char(getb24(c))};
+            }
+        FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(ppm.data(), 1, ppm.size(), out);
+        std::fclose(out);
+    } else {
+        savePicture(path, picture, nullptr);
+    }
+    destroy_bitmap(picture);
+}
+
+// An 8-bit picture of w x h whose palette is a ramp of colours, not a view-effect image.
+void writeIndexedPicture(const std::string& path, int w, int h)
+{
+    PALETTE palette;
+    for (int i = 0; i < 256; i++)
+        palette[i] = RGB{uint8_t(i / 4), uint8_t((i * 7) & 63), uint8_t(63 - i / 4), 0};
+    BITMAP* picture = create_bitmap_ex(8, w, h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            picture->line[y][x] = uint8_t((x * 3 + y * 5 + (x * y) / 97) & 255);
+    savePicture(path, picture, palette);
     destroy_bitmap(picture);
 }
 
@@ -127,7 +179,7 @@ void writeViewEffectPicture(const std::string& path)
             const int dx = x - 160, dy = y - 120;
             picture->line[y][x] = uint8_t(1 + ((dx * dx + dy * dy) / 40 + x / 16) % 128);
         }
-    save_bmp(path.c_str(), picture, palette);
+    savePicture(path, picture, palette);
     destroy_bitmap(picture);
 }
 
@@ -157,6 +209,33 @@ protected:
     {
         writeColourPicture(dir.file("picture.bmp"));
         writeViewEffectPicture(dir.file("picture_vieweffect.bmp"));
+        const std::string& arguments = GetParam().arguments;
+        const auto wants = [&](const char* file) { return arguments.find(file) != std::string::npos; };
+        if (wants("picture.jpg")) {
+            writeColourPicture(dir.file("picture.ppm"));
+            ASSERT_EQ(runCommand("cjpeg -quality 90 '" + dir.file("picture.ppm") + "' > '" + dir.file("picture.jpg") +
+                                 "'"),
+                      0);
+        }
+        if (wants("picture.gif")) {
+            ASSERT_EQ(runCommand("convert '" + dir.file("picture.bmp") + "' '" + dir.file("picture.gif") + "'"), 0);
+        }
+        if (wants("indexed.png"))
+            writeIndexedPicture(dir.file("indexed.png"), 300, 200);
+        if (wants("picture_vieweffect.pcx"))
+            writeViewEffectPicture(dir.file("picture_vieweffect.pcx"));
+        if (wants("full.png"))
+            writeColourPicture(dir.file("full.png"), 640, 480);
+        if (wants("big.png"))
+            writeColourPicture(dir.file("big.png"), 1500, 1100);
+        if (wants("big-indexed.bmp"))
+            writeIndexedPicture(dir.file("big-indexed.bmp"), 1700, 1000);
+        if (wants("big.pcx"))
+            writeColourPicture(dir.file("big.pcx"), 1300, 1500);
+        // Files an hour old, as a chosen picture is: a reload lays the kept picture.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::last_write_time(entry.path(),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     }
     // The three hashes of one run, "" when the tool failed.
     std::string hashes(int seed)

@@ -2,16 +2,20 @@
 // Each input is written to a file whose extension MARBLEFLOW_FUZZ_EXT names
 // (gif, png, jpg, bmp, pcx; gif by default) and read back through loadImageFile,
 // as the image start reads the user's file; a refusal without a reason is a
-// fault of the loader and stops the run. GIF inputs are also drawn at 8 bits
+// fault of the loader and stops the run. Each input is read twice: whole, and
+// with a fit to the canvas, as the image start asks for it, which reads big
+// pictures reduced. GIF inputs are also drawn at 8 bits
 // onto a smaller, shifted target, which takes the clipping paths the full-size
 // 32-bit picture does not.
 #include "decoders/gif.h"
 #include "decoders/image_file.h"
 #include "decoders/image_load.h"
 #include "decoders/loaders.h"
+#include "decoders/reduce.h"
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +46,23 @@ void drawGifShifted()
     destroyGifAnimation(animation);
 }
 
+// A fit into 640 x 480 keeping the picture's side, never below one pixel.
+PictureSize canvasFit(PictureSize full)
+{
+    if (full.width >= full.height)
+        return PictureSize{640, int32_t(std::max<int64_t>(1, int64_t(full.height) * 640 / full.width))};
+    return PictureSize{int32_t(std::max<int64_t>(1, int64_t(full.width) * 480 / full.height)), 480};
+}
+
+void loadOnce(PictureFit* fit)
+{
+    PALETTE palette;
+    if (BITMAP* picture = loadImageFile(inputPath.c_str(), palette, fit))
+        destroy_bitmap(picture);
+    else if (loadFailure()[0] == '\0')
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -68,11 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fclose(file);
 
     set_color_conversion(COLORCONV_NONE);
-    PALETTE palette;
-    if (BITMAP* picture = loadImageFile(inputPath.c_str(), palette))
-        destroy_bitmap(picture);
-    else if (loadFailure()[0] == '\0')
-        std::abort();
+    loadOnce(nullptr);
+    PictureFit fit{canvasFit, {0, 0}};
+    loadOnce(&fit);
     if (gifInput)
         drawGifShifted();
     return 0;
