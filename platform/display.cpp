@@ -472,8 +472,12 @@ void closeDisplay()
     if (!display)
         return;
     if (!connectionAlive()) {
-        // Nothing more can be said to a server that has gone: free our side only.
+        // The server has gone and Xlib drops every request now: freeing and
+        // closing release only our side (the GCs, the connection's memory).
         destroyFrameImage(display, frame, false);
+        freeScaledFrame(display, scaled);
+        XFreeGC(display, gc);
+        XCloseDisplay(display);
         display = nullptr;
     } else {
         XUngrabPointer(display, CurrentTime);

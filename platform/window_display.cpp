@@ -374,7 +374,13 @@ void closeWindowDisplay()
             XSync(display, False);
             XCloseDisplay(display);
         } else {
+            // The server has gone and Xlib drops every request now: freeing and
+            // closing release only our side (the GCs, the connection's memory).
             destroyFrameImage(display, frame, false);
+            freeScaledFrame(display, scaled);
+            if (windowGc)
+                XFreeGC(display, windowGc);
+            XCloseDisplay(display);
         }
     }
     display = nullptr;

@@ -2,6 +2,7 @@
 // they mean is decided in config_form.
 #include "shell/dialog.h"
 
+#include "platform/platform.h"
 #include "shell/config_form.h"
 #include "shell/icon.h"
 
@@ -76,6 +77,14 @@ void standAbove(GtkWidget* window, GdkWindow* parent)
         return;
     gtk_widget_realize(window);
     gdk_window_set_transient_for(gtk_widget_get_window(window), parent);
+}
+
+// A window destroyed from outside leaves GTK's requests for it in flight, and
+// GTK would end the program on the errors they meet: those are forgiven.
+void forgiveWhenGone(GtkWidget* window)
+{
+    gtk_widget_realize(window);
+    forgiveGoneWindow(uint32_t(gdk_x11_window_get_xid(gtk_widget_get_window(window))));
 }
 
 void onResponseButton(GtkButton* button, gpointer dialog)
@@ -238,6 +247,7 @@ int runConfigDialog(uint32_t parent)
     // Held until the end: the dialog's window may be destroyed from outside.
     g_object_ref(w.dialog);
     standAbove(w.dialog, parentWindow);
+    forgiveWhenGone(w.dialog);
     showForm(w, formFromSettings());
     for (;;) {
         const int response = gtk_dialog_run(GTK_DIALOG(w.dialog));
@@ -269,6 +279,7 @@ int runPasswordMessage(uint32_t parent)
     gtk_window_set_title(GTK_WINDOW(message), windowTitle);
     g_object_ref(message);
     standAbove(message, parentWindow);
+    forgiveWhenGone(message);
     gtk_dialog_run(GTK_DIALOG(message));
     gtk_widget_destroy(message);
     g_object_unref(message);

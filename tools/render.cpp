@@ -167,11 +167,18 @@ Options parseArguments(int argc, char** argv)
     return o;
 }
 
+// The field called `name`, or fields.end(). (A lambda may not capture a structured
+// binding in C++17, so the loops below pass the name in here.)
+FieldList::const_iterator findField(const FieldList& fields, const std::string& name)
+{
+    return std::find_if(fields.begin(), fields.end(), [&](const EngineField& f) { return f.name == name; });
+}
+
 // Checks every assignment against the field table before anything runs.
 void checkAssignments(const Options& o, const FieldList& fields)
 {
     for (const auto& [name, value] : o.assignments) {
-        auto it = std::find_if(fields.begin(), fields.end(), [&](const EngineField& f) { return f.name == name; });
+        auto it = findField(fields, name);
         if (it == fields.end())
             throw ArgumentError{"--set: unknown field \"" + name + "\""};
         if (!it->write)
@@ -183,8 +190,7 @@ void applyAssignments(const Options& o, const FieldList& fields)
 {
     std::vector<void (*)()> followUps;
     for (const auto& [name, value] : o.assignments) {
-        const EngineField& field =
-            *std::find_if(fields.begin(), fields.end(), [&](const EngineField& f) { return f.name == name; });
+        const EngineField& field = *findField(fields, name);
         if (!field.write(value))
             throw ArgumentError{"--set: \"" + value + "\" is not a valid value for " + name};
         if (field.afterSet && std::find(followUps.begin(), followUps.end(), field.afterSet) == followUps.end())

@@ -40,11 +40,12 @@ install_missing_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# MARBLEFLOW_WERROR=ON in the environment makes every warning an error (CI does this).
 build_marbleflow() {
     local testing=OFF
     [ "$WITH_TESTS" = 1 ] && testing=ON
     cmake -S "$MARBLEFLOW_ROOT" -B "$MARBLEFLOW_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DBUILD_TESTING="$testing" >/dev/null
+        -DBUILD_TESTING="$testing" ${MARBLEFLOW_WERROR:+-DMARBLEFLOW_WERROR="$MARBLEFLOW_WERROR"} >/dev/null
     cmake --build "$MARBLEFLOW_ROOT/build" -j"$(nproc)"
 }
 

@@ -291,8 +291,8 @@ TEST_F(GifTest, EndOfFileBeforeTheTrailer)
 TEST_F(GifTest, PixelsTheDataDoesNotReach)
 {
     const std::vector<Rgb> table = colourTable(4);
-    const GifImage under = solidImage(4, 2, 3);
-    GifImage partial = under;
+    const GifImage whole = solidImage(4, 2, 3);
+    GifImage partial = whole;
     partial.indices = {1, 2, 1};
     writeBytes(dir.file("short.gif"), gifFile(4, 2, table, {partial}));
     expectLoads(dir.file("short.gif"), 4, 2, [&](int x, int y) {
@@ -301,7 +301,7 @@ TEST_F(GifTest, PixelsTheDataDoesNotReach)
     });
 
     partial.transparent = 2;
-    writeBytes(dir.file("shortover.gif"), gifFile(4, 2, table, {under, partial}));
+    writeBytes(dir.file("shortover.gif"), gifFile(4, 2, table, {whole, partial}));
     expectLoads(dir.file("shortover.gif"), 4, 2,
                 [&](int x, int y) { return y == 0 && (x == 0 || x == 2) ? table[1] : table[3]; });
 }

@@ -152,15 +152,15 @@ std::string lzwData(const std::vector<uint8_t>& indices, int minimumCodeSize, bo
     if (!indices.empty()) {
         int prefix = indices[0];
         for (size_t i = 1; i < indices.size(); i++) {
-            const auto key = std::make_pair(prefix, int(indices[i]));
-            const auto found = table.find(key);
+            const auto entry = std::make_pair(prefix, int(indices[i]));
+            const auto found = table.find(entry);
             if (found != table.end()) {
                 prefix = found->second;
                 continue;
             }
             emit(prefix);
             if (next < 4096) {
-                table[key] = next++;
+                table[entry] = next++;
             } else if (clearWhenFull) {
                 out.put(clear, width);
                 table.clear();

@@ -1,219 +1,11 @@
-// The screensaver as a user meets it, on a private Xvfb with a white root
-// window, driven by xdotool.
+// The screensaver run as a program where no display is needed: the command line
+// and the failure without a display.
+#include "tests/support/case_name.h"
 #include "tests/support/screensaver.h"
-#include "tests/support/xserver.h"
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <thread>
 
 namespace {
-
-// Settings and lock live in the test's own folder.
-class ScreensaverTest : public testing::Test {
-protected:
-    std::string environment() const { return screensaverEnvironment(home); }
-    // Runs the screensaver synchronously; returns its exit status, its stderr in `errors`.
-    int runNow(const std::string& arguments, const std::string& display = "")
-    {
-        const int status = runCommand(environment() + (display.empty() ? "env -u DISPLAY" : "DISPLAY=" + display) +
-                                      " timeout 20 '" SCREENSAVER "' " + arguments + " 2>now.err");
-        errors = readFile(home.file("now.err"));
-        return status;
-    }
-    TempDir home;
-    std::string errors;
-};
-
-class FullScreenTest : public ScreensaverTest {
-protected:
-    void SetUp() override
-    {
-        if (!haveProgram("xdotool") || !haveProgram("import"))
-            GTEST_SKIP() << "no xdotool or ImageMagick";
-        server = std::make_unique<XServer>("-wr -screen 0 1280x1024x24");
-        if (!server->running())
-            GTEST_SKIP() << "no Xvfb";
-    }
-    void TearDown() override
-    {
-        runs.clear();
-        server.reset();
-    }
-
-    // Starts "/s" in the background under `name`, and waits until its window is up.
-    void start(const std::string& name)
-    {
-        runs[name] = std::make_unique<BackgroundRun>(home, name, server->display(), "/s");
-        ASSERT_TRUE(waitUntil(10, [&] {
-            return finished(name) ||
-                   server->run("xdotool search --onlyvisible --name '^Marbleflow Screensaver$' >/dev/null 2>&1") == 0;
-        })) << "no window";
-        ASSERT_FALSE(finished(name)) << "ended at once: " << runs[name]->errors();
-        // The window is up a moment before the run has recorded where the pointer was.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    bool finished(const std::string& name) { return runs[name]->finished(); }
-    int pid(const std::string& name) { return runs[name]->pid(); }
-    // The exit status of a run, or -1 if it goes on for `seconds`.
-    int exitStatus(const std::string& name, double seconds = 10) { return runs[name]->exitStatus(seconds); }
-    void endWithKey(const std::string& name)
-    {
-        ASSERT_EQ(server->run("xdotool key a"), 0);
-        EXPECT_EQ(exitStatus(name), 0);
-    }
-
-    std::unique_ptr<XServer> server;
-    std::map<std::string, std::unique_ptr<BackgroundRun>> runs;
-};
-
-TEST_F(FullScreenTest, CoversTheScreenWithTheFrameBetweenBlackBars)
-{
-    start("run");
-    const std::string shot = server->screenshot(1280, 1024);
-    ASSERT_FALSE(shot.empty());
-    // The frame scaled by 2 fills the width; bars of 32 rows above and below.
-    // The engine's pixels never reach 255, so pure white is the root showing.
-    int rootShowing = 0, barsNotBlack = 0;
-    for (int y = 0; y < 1024; y++)
-        for (int x = 0; x < 1280; x++) {
-            const unsigned p = pixelAt(shot, 1280, x, y);
-            rootShowing += p == 0xffffff;
-            barsNotBlack += (y < 32 || y >= 992) && p != 0;
-        }
-    EXPECT_EQ(rootShowing, 0);
-    EXPECT_EQ(barsNotBlack, 0);
-    endWithKey("run");
-}
-
-class InputEndsTheRunTest : public FullScreenTest, public testing::WithParamInterface<const char*> {};
-
-TEST_P(InputEndsTheRunTest, WithExitCodeZero)
-{
-    start("run");
-    ASSERT_EQ(server->run(std::string("xdotool ") + GetParam()), 0);
-    EXPECT_EQ(exitStatus("run"), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Inputs, InputEndsTheRunTest,
-                         testing::Values("key a", "key Escape", "click 1", "click 3", "mousemove_relative 1 0",
-                                         "mousemove_relative -- 0 -1"));
-
-TEST_F(FullScreenTest, ButtonHeldAtTheStartEndsTheRunAtOnce)
-{
-    ASSERT_EQ(server->run("xdotool mousedown 1"), 0);
-    EXPECT_EQ(runNow("/s", server->display()), 0) << errors;
-    server->run("xdotool mouseup 1");
-}
-
-TEST_F(FullScreenTest, ShiftAloneDoesNotEndTheRun)
-{
-    start("run");
-    ASSERT_EQ(server->run("xdotool keydown Shift_L sleep 0.2 keyup Shift_L"), 0);
-    EXPECT_EQ(exitStatus("run", 1.0), -1);
-    endWithKey("run");
-}
-
-// What Xwayland's compositor does right after the window maps: another client
-// moves the X focus while our grab holds. Every key still comes to us.
-TEST_F(FullScreenTest, FocusMovedUnderOurGrabDoesNotEndTheRun)
-{
-    start("run");
-    ASSERT_EQ(server->run("xdotool windowfocus \"$(xwininfo -root | awk '/Window id/ {print $4}')\""), 0);
-    EXPECT_EQ(exitStatus("run", 1.0), -1) << readFile(home.file("run.err"));
-    endWithKey("run");
-}
-
-// The window as xdotool finds it, mapped or not.
-const char* const ourWindow = "xdotool search --name '^Marbleflow Screensaver$'";
-
-// Unmapped, the run paints nothing and sleeps; mapped again, it goes on.
-TEST_F(FullScreenTest, UnmappedWindowSleepsAndGoesOnWhenMappedAgain)
-{
-    start("run");
-    BackgroundRun& run = *runs["run"];
-    long before = run.cpuTicks();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const long painting = run.cpuTicks() - before;
-
-    ASSERT_EQ(server->run(std::string(ourWindow) + " windowunmap"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    before = run.cpuTicks();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const long asleep = run.cpuTicks() - before;
-    // A tick is 10 ms: painting takes several a second, sleeping none.
-    EXPECT_LE(asleep, 3) << "ticks used while unmapped, against " << painting << " while painting";
-    EXPECT_FALSE(finished("run")) << run.errors();
-
-    ASSERT_EQ(server->run(std::string(ourWindow) + " windowmap"), 0);
-    std::string last = server->screenshot(1280, 1024);
-    EXPECT_TRUE(waitUntil(5, [&] {
-        const std::string now = server->screenshot(1280, 1024);
-        const bool moving = !now.empty() && now != last && pixelAt(now, 1280, 0, 0) != 0xffffff;
-        last = now;
-        return moving;
-    })) << "the picture did not go on";
-    endWithKey("run");
-}
-
-class InputEndsTheSleepTest : public FullScreenTest, public testing::WithParamInterface<const char*> {};
-
-// Asleep, the run still ends on whatever ends it awake.
-TEST_P(InputEndsTheSleepTest, WithExitCodeZero)
-{
-    start("run");
-    ASSERT_EQ(server->run(std::string(ourWindow) + " windowunmap"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_FALSE(finished("run")) << "unmapping ended the run";
-    std::string command = GetParam();
-    if (command == "TERM")
-        command = "kill -TERM " + std::to_string(pid("run"));
-    else
-        command = "xdotool " + command;
-    ASSERT_EQ(server->run(command), 0);
-    EXPECT_EQ(exitStatus("run", 2), 0);
-    EXPECT_EQ(runs["run"]->errors(), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Inputs, InputEndsTheSleepTest,
-                         testing::Values("key a", "click 1", "mousemove_relative 1 0", "TERM"));
-
-TEST_F(FullScreenTest, SecondRunIsRefusedWhileTheFirstRuns)
-{
-    start("first");
-    EXPECT_EQ(runNow("/s", server->display()), 255);
-    EXPECT_EQ(errors, "marbleflow: another run holds the lock \"" + home.file("Marbleflow Screensaver.lock") + "\"\n");
-    EXPECT_FALSE(finished("first")) << "the first run was disturbed";
-    endWithKey("first");
-    start("again");
-    endWithKey("again");
-}
-
-TEST_F(FullScreenTest, KilledRunLeavesNoLockBehind)
-{
-    start("first");
-    ASSERT_EQ(runCommand("kill -9 " + std::to_string(pid("first"))), 0);
-    EXPECT_EQ(exitStatus("first"), 128 + 9);
-    start("again");
-    endWithKey("again");
-}
-
-TEST_F(FullScreenTest, TerminationEndsTheRunCleanly)
-{
-    start("run");
-    ASSERT_EQ(runCommand("kill -TERM " + std::to_string(pid("run"))), 0);
-    EXPECT_EQ(exitStatus("run"), 0);
-    EXPECT_EQ(runs["run"]->errors(), "");
-}
-
-TEST_F(FullScreenTest, VanishingDisplayEndsTheRunCleanly)
-{
-    start("run");
-    server->kill();
-    EXPECT_EQ(exitStatus("run"), 0);
-}
 
 TEST_F(ScreensaverTest, WithoutADisplayTheRunFailsWithAMessage)
 {
@@ -233,6 +25,7 @@ TEST_F(ScreensaverTest, LockFallsBackToTheTemporaryFolder)
 }
 
 struct CommandCase {
+    const char* name;
     const char* arguments;
     int status;
 };
@@ -246,9 +39,13 @@ TEST_P(CommandLineModesTest, ExitStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CommandLineModesTest,
-                         testing::Values(CommandCase{"", 0}, CommandCase{"/x", 0}, CommandCase{"' /s'", 0},
-                                         CommandCase{"/", 0}, CommandCase{"'' ''", 0}, CommandCase{"/s", 255},
-                                         CommandCase{"-S", 255}, CommandCase{"s", 255},
-                                         CommandCase{"/s:1234", 255}));
+                         testing::Values(CommandCase{"Empty", "", 0}, CommandCase{"UnknownMode", "/x", 0},
+                                         CommandCase{"LeadingBlank", "' /s'", 0},
+                                         CommandCase{"SlashAlone", "/", 0},
+                                         CommandCase{"TwoEmptyArguments", "'' ''", 0},
+                                         CommandCase{"SlashS", "/s", 255}, CommandCase{"DashCapitalS", "-S", 255},
+                                         CommandCase{"BareS", "s", 255},
+                                         CommandCase{"SlashSWithWindow", "/s:1234", 255}),
+                         CaseName());
 
 }  // namespace

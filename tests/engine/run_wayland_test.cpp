@@ -1,6 +1,7 @@
 // The full-screen run on a Wayland desktop: through Xwayland on a headless sway,
 // seen through the compositor's own screenshots, driven by Wayland input from
 // wayvnc and started by swayidle.
+#include "tests/support/case_name.h"
 #include "tests/support/rfb.h"
 #include "tests/support/sway.h"
 #include "tests/support/xserver.h"
@@ -65,7 +66,7 @@ protected:
         ASSERT_TRUE(waitUntil(10, [&] { return session->finished(name) || covered(); })) << "nothing shown";
         ASSERT_FALSE(session->finished(name)) << "ended at once: " << session->errors(name);
         // The window shows a moment before the run has recorded where the pointer was.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::duration<double>(0.5 * programTimeScale));
     }
     void terminate(const std::string& name)
     {
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   c.key(shiftLeft, false);
                               },
                               false}),
-    [](const testing::TestParamInfo<InputCase>& param) { return std::string(param.param.name); });
+    CaseName());
 
 TEST_F(WaylandRunTest, SwayidleStartsTheRunAfterItsTimeout)
 {
@@ -197,19 +198,25 @@ TEST_F(WaylandRunTest, SwayidleStartsTheRunAfterItsTimeout)
     EXPECT_EQ(session->errors("run"), "");
 }
 
-class CompositorGoneTest : public WaylandRunTest, public testing::WithParamInterface<const char*> {};
+// The process killed, by name.
+struct KilledCase {
+    const char* name;
+};
+
+class CompositorGoneTest : public WaylandRunTest, public testing::WithParamInterface<KilledCase> {};
 
 // Killing sway takes its Xwayland with it; either way the X connection closes.
 TEST_P(CompositorGoneTest, EndsTheRunWithZero)
 {
     start("run");
-    const std::string killed = GetParam();
+    const std::string killed = GetParam().name;
     const int pid = killed == "Xwayland" ? session->xwaylandPid() : session->swayPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(runCommand("kill -9 " + std::to_string(pid)), 0);
     EXPECT_EQ(session->exitStatus("run", 10), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Killed, CompositorGoneTest, testing::Values("Xwayland", "sway"));
+INSTANTIATE_TEST_SUITE_P(Killed, CompositorGoneTest, testing::Values(KilledCase{"Xwayland"}, KilledCase{"sway"}),
+                         CaseName());
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The display mode on a private Xvfb: drawing into another client's window as
 // the screensaver daemon and its settings app have it, following the window,
 // sleeping while it cannot be seen, and ending as a display mode must.
+#include "tests/support/case_name.h"
 #include "tests/support/screensaver.h"
 #include "tests/support/xserver.h"
 
@@ -201,18 +202,23 @@ TEST(LargeMonitorTest, FillsTheHeightBetweenBars)
     EXPECT_FALSE(run.finished()) << run.errors();
 }
 
-class EndingSignalTest : public WindowRunTest, public testing::WithParamInterface<const char*> {};
+// The signal, by name.
+struct SignalCase {
+    const char* name;
+};
+
+class EndingSignalTest : public WindowRunTest, public testing::WithParamInterface<SignalCase> {};
 
 TEST_P(EndingSignalTest, EndsWithZeroWithinASecond)
 {
     BackgroundRun& run = start("--root --window-id " + otherWindow({0, 0, 300, 225}));
     ASSERT_TRUE(becomesPainted({100, 10, 190, 200}));
-    ASSERT_EQ(runCommand(std::string("kill -") + GetParam() + " " + std::to_string(run.pid())), 0);
+    ASSERT_EQ(runCommand(std::string("kill -") + GetParam().name + " " + std::to_string(run.pid())), 0);
     EXPECT_EQ(run.exitStatus(1.0), 0);
     EXPECT_EQ(run.errors(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, testing::Values("TERM", "INT"));
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, testing::Values(SignalCase{"TERM"}, SignalCase{"INT"}), CaseName());
 
 struct RefusedCase {
     const char* name;
@@ -237,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"NotANumber", "--root --window-id 0xzz", 1},
                     RefusedCase{"NotAWindow", "--root --window-id 0x3fffff0", 2},
                     RefusedCase{"NoDisplay", "--root --display :99999", 2}),
-    [](const testing::TestParamInfo<RefusedCase>& c) { return std::string(c.param.name); });
+    CaseName());
 
 TEST_F(WindowRunTest, GarbageInXScreenSaverWindowWarnsAndDrawsOnTheRoot)
 {
@@ -311,11 +317,16 @@ TEST_F(WindowRunTest, RunsStartedTogetherPaintDifferentPictures)
     EXPECT_GT(differing, 290 * 280 / 20);
 }
 
-class SideBySideTest : public WindowRunTest, public testing::WithParamInterface<int> {};
+struct CountCase {
+    const char* name;
+    int count;
+};
+
+class SideBySideTest : public WindowRunTest, public testing::WithParamInterface<CountCase> {};
 
 TEST_P(SideBySideTest, EachPaintsAndEachEndsOnTerm)
 {
-    const int count = GetParam();
+    const int count = GetParam().count;
     std::vector<Area> panes;
     for (int i = 0; i < count; i++)
         panes.push_back({(i % 4) * 200, (i / 4) * 160, 200, 150});
@@ -331,7 +342,8 @@ TEST_P(SideBySideTest, EachPaintsAndEachEndsOnTerm)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Processes, SideBySideTest, testing::Values(2, 4, 8));
+INSTANTIATE_TEST_SUITE_P(Processes, SideBySideTest,
+                         testing::Values(CountCase{"Two", 2}, CountCase{"Four", 4}, CountCase{"Eight", 8}), CaseName());
 
 struct HiddenCase {
     const char* name;
@@ -397,6 +409,6 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, HiddenTest,
     testing::Values(HiddenCase{"Unmapped", "xdotool windowunmap {W}", "xdotool windowmap {W}"},
                     HiddenCase{"Covered", "xdotool windowmap {C}", "xdotool windowunmap {C}"}),
-    [](const testing::TestParamInfo<HiddenCase>& c) { return std::string(c.param.name); });
+    CaseName());
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST_F(PainterTest, BuildingAPaletteRestoresThePatternMode)
 // Mirror 2 draws every kind exactly as mirror 1: four-fold.
 TEST_F(PainterTest, MirrorTwoIsFourFoldForEveryKind)
 {
-    auto stamp = [this](int kind, int mirror) {
+    auto stamp = [](int kind, int mirror) {
         fill(canvas, 0);
         rectfill(canvas, 380, 280, 460, 380, 5);
         clear_bitmap(halfBuffer);

@@ -1,6 +1,7 @@
 #include "shell/config_form.h"
 #include "shell/settings.h"
 #include "state/options.h"
+#include "tests/support/case_name.h"
 #include "tests/support/engine_fixture.h"
 
 #include <cstdint>
@@ -112,6 +113,7 @@ TEST_F(ConfigFormTest, LongPathsAreStoredWhole)
 }
 
 struct PathCase {
+    const char* name;
     std::string path;
     bool storable;
 };
@@ -125,14 +127,15 @@ TEST_P(PathProblemTest, OnlyUtf8TextCanBeStored)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathProblemTest,
-    testing::Values(PathCase{"None", true}, PathCase{"", true}, PathCase{" ", true},
-                    PathCase{"/tmp/caf\xc3\xa9.png", true},           // UTF-8 é
-                    PathCase{"/tmp/\xe6\x97\xa5\xe6\x9c\xac.gif", true},  // UTF-8 CJK
-                    PathCase{std::string(10000, 'a'), true},
-                    PathCase{"/tmp/caf\xe9.png", false},              // Latin-1 é
-                    PathCase{"/tmp/\xff\xfe.bmp", false},
-                    PathCase{"/tmp/\xc3.png", false},                 // cut-off sequence
-                    PathCase{std::string("/tmp/a\0b.png", 12), false}));  // a zero byte
+    testing::Values(PathCase{"None", "None", true}, PathCase{"Empty", "", true}, PathCase{"Blank", " ", true},
+                    PathCase{"Utf8Accent", "/tmp/caf\xc3\xa9.png", true},
+                    PathCase{"Utf8Cjk", "/tmp/\xe6\x97\xa5\xe6\x9c\xac.gif", true},
+                    PathCase{"VeryLong", std::string(10000, 'a'), true},
+                    PathCase{"Latin1Accent", "/tmp/caf\xe9.png", false},
+                    PathCase{"NoUtf8AtAll", "/tmp/\xff\xfe.bmp", false},
+                    PathCase{"CutOffSequence", "/tmp/\xc3.png", false},
+                    PathCase{"ZeroByte", std::string("/tmp/a\0b.png", 12), false}),
+    CaseName());
 
 TEST_F(ConfigFormTest, PathTheSettingsCannotKeepStoresNothing)
 {
@@ -222,10 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ChooserCase{"chosenWithBlanks", "None", "/home/me/my picture.gif", "/home/me/my picture.gif",
                                 false},
                     ChooserCase{"notUtf8", "/home/me/old.png", "/home/me/caf\xe9.png", "/home/me/old.png", true}),
-    [](const testing::TestParamInfo<ChooserCase>& c) { return std::string(c.param.name); });
+    CaseName());
 
 struct FilterCase {
     const char* name;
+    const char* file;
     bool matches;
 };
 
@@ -233,17 +237,20 @@ class ImageFilterTest : public testing::TestWithParam<FilterCase> {};
 
 TEST_P(ImageFilterTest, FiveExtensionsInAnyCase)
 {
-    EXPECT_EQ(isImageFileName(GetParam().name), GetParam().matches) << GetParam().name;
+    EXPECT_EQ(isImageFileName(GetParam().file), GetParam().matches) << GetParam().file;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ImageFilterTest,
-    testing::Values(FilterCase{"a.png", true}, FilterCase{"a.bmp", true}, FilterCase{"a.jpg", true},
-                    FilterCase{"a.gif", true}, FilterCase{"a.pcx", true}, FilterCase{"DSC0001.JPG", true},
-                    FilterCase{"x.PnG", true}, FilterCase{"archive.tar.gif", true}, FilterCase{".png", true},
-                    FilterCase{"a.jpeg", false}, FilterCase{"a.png.txt", false}, FilterCase{"apng", false},
-                    FilterCase{"a.pn", false}, FilterCase{"", false}, FilterCase{"a.tif", false},
-                    FilterCase{"png", false}));
+    testing::Values(FilterCase{"Png", "a.png", true}, FilterCase{"Bmp", "a.bmp", true},
+                    FilterCase{"Jpg", "a.jpg", true}, FilterCase{"Gif", "a.gif", true},
+                    FilterCase{"Pcx", "a.pcx", true}, FilterCase{"CapitalJpg", "DSC0001.JPG", true},
+                    FilterCase{"MixedCasePng", "x.PnG", true}, FilterCase{"GifLastOfTwo", "archive.tar.gif", true},
+                    FilterCase{"OnlyTheExtension", ".png", true}, FilterCase{"Jpeg", "a.jpeg", false},
+                    FilterCase{"PngThenTxt", "a.png.txt", false}, FilterCase{"PngWithoutDot", "apng", false},
+                    FilterCase{"CutExtension", "a.pn", false}, FilterCase{"Empty", "", false},
+                    FilterCase{"Tif", "a.tif", false}, FilterCase{"BareWord", "png", false}),
+    CaseName());
 
 TEST(ImageFilter, NameAsTheDialogShowsIt)
 {

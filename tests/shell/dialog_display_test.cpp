@@ -1,6 +1,7 @@
 // The configuration dialog and the password message as a user meets them, on a
 // private Xvfb, driven with xdotool; what the dialog showed and stored is read
 // from the settings file.
+#include "tests/support/case_name.h"
 #include "tests/support/screensaver.h"
 #include "tests/support/xserver.h"
 
@@ -171,13 +172,19 @@ TEST_F(DialogTest, EnterOnABoxIsOk)
     EXPECT_EQ(stored(), storedValues("None", "111101"));
 }
 
-class BoxToggledTwiceTest : public DialogTest, public testing::WithParamInterface<int> {};
+// A box by the setting it shows, and its place among the six.
+struct BoxCase {
+    const char* name;
+    int index;
+};
+
+class BoxToggledTwiceTest : public DialogTest, public testing::WithParamInterface<BoxCase> {};
 
 TEST_P(BoxToggledTwiceTest, StoresTheValueItHad)
 {
     writeSettings(oddSettings);
     open("/c");
-    const int tabs = tabsToFirstBox + GetParam();
+    const int tabs = tabsToFirstBox + GetParam().index;
     keys(repeat("Tab", tabs) + " space space" + repeat("shift+Tab", tabs) + " Return");
     expectExitZero();
     const std::string text = stored();
@@ -186,7 +193,11 @@ TEST_P(BoxToggledTwiceTest, StoresTheValueItHad)
     EXPECT_NE(text.find("kept=yes"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, BoxToggledTwiceTest, testing::Range(0, 6));
+INSTANTIATE_TEST_SUITE_P(Boxes, BoxToggledTwiceTest,
+                         testing::Values(BoxCase{"randPallete", 0}, BoxCase{"drawRandShape", 1},
+                                         BoxCase{"randEffect", 2}, BoxCase{"randView", 3},
+                                         BoxCase{"fastChange", 4}, BoxCase{"usePreset", 5}),
+                         CaseName());
 
 struct LeaveCase {
     const char* name;
@@ -215,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeavingWithoutOkTest,
                          testing::Values(LeaveCase{"Escape", " Escape", false},
                                          LeaveCase{"Cancel", repeat("Tab", tabsToCancel) + " Return", false},
                                          LeaveCase{"Destroyed", "", true}),
-                         [](const testing::TestParamInfo<LeaveCase>& c) { return std::string(c.param.name); });
+                         CaseName());
 
 TEST_F(DialogTest, CancellingTheFileChooserLeavesThePath)
 {
@@ -252,6 +263,7 @@ TEST_F(DialogTest, FailedSaveKeepsTheDialogOpenAndTheFile)
 }
 
 struct ParentCase {
+    const char* name;
     const char* mode;
     bool realParent;  // else a number that is no window
 };
@@ -279,20 +291,31 @@ TEST_P(ParentWindowTest, NamedParentHoldsTheWindowAboveIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ParentWindowTest,
-                         testing::Values(ParentCase{"/c", true}, ParentCase{"/c", false}, ParentCase{"/a", true},
-                                         ParentCase{"/a", false}));
+                         testing::Values(ParentCase{"ConfigureOverAWindow", "/c", true},
+                                         ParentCase{"ConfigureOverNoWindow", "/c", false},
+                                         ParentCase{"PasswordOverAWindow", "/a", true},
+                                         ParentCase{"PasswordOverNoWindow", "/a", false}),
+                         CaseName());
 
-class PasswordMessageTest : public DialogTest, public testing::WithParamInterface<const char*> {};
+struct KeyCase {
+    const char* name;
+    const char* keys;
+};
+
+class PasswordMessageTest : public DialogTest, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(PasswordMessageTest, ClosesWithExitZero)
 {
     const std::string window = open("/a");
     EXPECT_EQ(server->output("xdotool getwindowname " + window), "Marbleflow Screensaver\n");
-    keys(GetParam());
+    keys(GetParam().keys);
     expectExitZero();
     EXPECT_FALSE(std::filesystem::exists(settingsFile()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, PasswordMessageTest, testing::Values(" Return", " Escape", " space"));
+INSTANTIATE_TEST_SUITE_P(Keys, PasswordMessageTest,
+                         testing::Values(KeyCase{"Return", " Return"}, KeyCase{"Escape", " Escape"},
+                                         KeyCase{"Space", " space"}),
+                         CaseName());
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "shell/display_options.h"
 #include "shell/settings.h"
 #include "state/options.h"
+#include "tests/support/case_name.h"
 #include "tests/support/engine_fixture.h"
 
 #include <filesystem>
@@ -23,6 +24,7 @@ std::vector<std::string> wordsOf(const std::string& line)
 }
 
 struct RouteCase {
+    const char* name;
     const char* firstWord;
     bool toOptionParser;
 };
@@ -36,17 +38,23 @@ TEST_P(RouteTest, FirstWordChoosesTheParser)
 
 INSTANTIATE_TEST_SUITE_P(
     Words, RouteTest,
-    testing::Values(RouteCase{"--root", true}, RouteCase{"-root", true}, RouteCase{"-window-id", true},
-                    RouteCase{"-window", true}, RouteCase{"-mono", true}, RouteCase{"-install", true},
-                    RouteCase{"-noinstall", true}, RouteCase{"-visual", true}, RouteCase{"-fps", true},
-                    RouteCase{"-no-fps", true}, RouteCase{"-display", true}, RouteCase{"--shpes", true},
-                    RouteCase{"--", true}, RouteCase{"--s", true},
+    testing::Values(RouteCase{"DoubleDashRoot", "--root", true}, RouteCase{"Root", "-root", true},
+                    RouteCase{"WindowId", "-window-id", true}, RouteCase{"Window", "-window", true},
+                    RouteCase{"Mono", "-mono", true}, RouteCase{"Install", "-install", true},
+                    RouteCase{"NoInstall", "-noinstall", true}, RouteCase{"Visual", "-visual", true},
+                    RouteCase{"Fps", "-fps", true}, RouteCase{"NoFps", "-no-fps", true},
+                    RouteCase{"Display", "-display", true}, RouteCase{"DoubleDashMisspelt", "--shpes", true},
+                    RouteCase{"DoubleDashAlone", "--", true}, RouteCase{"DoubleDashS", "--s", true},
                     // One dash before anything else is the mode-letter line.
-                    RouteCase{"-shapes", false}, RouteCase{"-presets", false}, RouteCase{"-S", false},
-                    RouteCase{"-c", false}, RouteCase{"-", false}, RouteCase{"/s", false}, RouteCase{"s", false},
-                    RouteCase{"", false}, RouteCase{"-image", false}, RouteCase{"-Root", false}));
+                    RouteCase{"OneDashShapes", "-shapes", false}, RouteCase{"OneDashPresets", "-presets", false},
+                    RouteCase{"DashCapitalS", "-S", false}, RouteCase{"DashC", "-c", false},
+                    RouteCase{"DashAlone", "-", false}, RouteCase{"SlashS", "/s", false},
+                    RouteCase{"BareS", "s", false}, RouteCase{"Empty", "", false},
+                    RouteCase{"OneDashImage", "-image", false}, RouteCase{"CapitalRoot", "-Root", false}),
+    CaseName());
 
 struct WindowIdCase {
+    const char* name;
     const char* text;
     bool valid;
     uint32_t id;
@@ -65,14 +73,19 @@ TEST_P(WindowIdTest, Reads)
 
 INSTANTIATE_TEST_SUITE_P(
     Ids, WindowIdTest,
-    testing::Values(WindowIdCase{"0x2A00007", true, 0x2a00007}, WindowIdCase{"0x2a00007", true, 0x2a00007},
-                    WindowIdCase{"0XFF", true, 255}, WindowIdCase{"44040199", true, 44040199},
-                    WindowIdCase{"0xffffffff", true, 0xffffffffu}, WindowIdCase{"4294967295", true, 4294967295u},
-                    WindowIdCase{"4294967296", false, 0}, WindowIdCase{"0x100000000", false, 0},
-                    WindowIdCase{"0", false, 0}, WindowIdCase{"0x0", false, 0}, WindowIdCase{"0x", false, 0},
-                    WindowIdCase{"-5", false, 0}, WindowIdCase{"+5", false, 0}, WindowIdCase{"", false, 0},
-                    WindowIdCase{"12ab", false, 0}, WindowIdCase{"0x12g", false, 0}, WindowIdCase{" 12", false, 0},
-                    WindowIdCase{"99999999999999999999", false, 0}));
+    testing::Values(WindowIdCase{"HexCapitalDigits", "0x2A00007", true, 0x2a00007},
+                    WindowIdCase{"Hex", "0x2a00007", true, 0x2a00007}, WindowIdCase{"CapitalX", "0XFF", true, 255},
+                    WindowIdCase{"Decimal", "44040199", true, 44040199},
+                    WindowIdCase{"HexLargest", "0xffffffff", true, 0xffffffffu},
+                    WindowIdCase{"DecimalLargest", "4294967295", true, 4294967295u},
+                    WindowIdCase{"DecimalPast32Bits", "4294967296", false, 0},
+                    WindowIdCase{"HexPast32Bits", "0x100000000", false, 0}, WindowIdCase{"Zero", "0", false, 0},
+                    WindowIdCase{"HexZero", "0x0", false, 0}, WindowIdCase{"HexNoDigits", "0x", false, 0},
+                    WindowIdCase{"Negative", "-5", false, 0}, WindowIdCase{"Plus", "+5", false, 0},
+                    WindowIdCase{"Empty", "", false, 0}, WindowIdCase{"TrailingLetters", "12ab", false, 0},
+                    WindowIdCase{"HexBadDigit", "0x12g", false, 0}, WindowIdCase{"LeadingBlank", " 12", false, 0},
+                    WindowIdCase{"FarPast32Bits", "99999999999999999999", false, 0}),
+    CaseName());
 
 TEST(DisplayCommandTest, WindowIdWinsOverRootInEitherOrder)
 {
@@ -162,6 +175,7 @@ TEST(DisplayCommandTest, ActionsOtherThanARun)
 }
 
 struct RefusalCase {
+    const char* name;
     const char* line;
     bool usage;
     const char* reason;
@@ -182,16 +196,20 @@ TEST_P(RefusalTest, SaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RefusalTest,
-    testing::Values(RefusalCase{"--shpes", true, "unknown option \"--shpes\""},
-                    RefusalCase{"--root --bogus", true, "\"--bogus\""},
-                    RefusalCase{"--root -presets", true, "\"-presets\""},  // setting options take two dashes
-                    RefusalCase{"--root -fast", true, "\"-fast\""}, RefusalCase{"--", true, "\"--\""},
-                    RefusalCase{"--root --window-id", true, "--window-id needs a value"},
-                    RefusalCase{"--image", true, "--image needs a value"},
-                    RefusalCase{"-display", true, "-display needs a value"},
-                    RefusalCase{"--visual", true, "--visual needs a value"},
-                    RefusalCase{"--window-id 0", false, "\"0\""}, RefusalCase{"--window-id -5", false, "\"-5\""},
-                    RefusalCase{"--window-id zz", false, "\"zz\""}));
+    testing::Values(RefusalCase{"Misspelt", "--shpes", true, "unknown option \"--shpes\""},
+                    RefusalCase{"UnknownAfterRoot", "--root --bogus", true, "\"--bogus\""},
+                    // setting options take two dashes
+                    RefusalCase{"SettingWithOneDash", "--root -presets", true, "\"-presets\""},
+                    RefusalCase{"FastWithOneDash", "--root -fast", true, "\"-fast\""},
+                    RefusalCase{"DoubleDashAlone", "--", true, "\"--\""},
+                    RefusalCase{"WindowIdWithoutValue", "--root --window-id", true, "--window-id needs a value"},
+                    RefusalCase{"ImageWithoutValue", "--image", true, "--image needs a value"},
+                    RefusalCase{"DisplayWithoutValue", "-display", true, "-display needs a value"},
+                    RefusalCase{"VisualWithoutValue", "--visual", true, "--visual needs a value"},
+                    RefusalCase{"WindowIdZero", "--window-id 0", false, "\"0\""},
+                    RefusalCase{"WindowIdNegative", "--window-id -5", false, "\"-5\""},
+                    RefusalCase{"WindowIdNotANumber", "--window-id zz", false, "\"zz\""}),
+    CaseName());
 
 TEST(DisplayCommandTest, UsageNamesEveryOption)
 {

@@ -1,10 +1,12 @@
 #include "shell/entry.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 struct EntryCase {
+    const char* name;
     const char* line;
     char mode;
     bool hasParent;
@@ -24,19 +26,26 @@ TEST_P(CommandLineTest, Parses)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineTest,
-    testing::Values(EntryCase{"/s", 's', false, 0}, EntryCase{"-S", 's', false, 0}, EntryCase{"s", 's', false, 0},
-                    EntryCase{"/S", 's', false, 0}, EntryCase{"/c:1234", 'c', true, 1234},
-                    EntryCase{"/c 1234", 'c', true, 1234}, EntryCase{"/p 5678", 'p', true, 5678},
-                    EntryCase{"/cx1234", 'c', false, 0},          // no separator: the active window
-                    EntryCase{"/c:", 'c', true, 0},               // separator, no number
-                    EntryCase{"/p:abc", 'p', true, 0},            // not a number
-                    EntryCase{"/p: 42x", 'p', true, 42},          // atoi: blanks, then leading digits
-                    EntryCase{"/p:-5", 'p', true, 0},             // no window has a negative id
-                    EntryCase{"/p:4294967295", 'p', true, 4294967295u},
-                    EntryCase{"/p:4294967296", 'p', true, 0},     // past 32 bits
-                    EntryCase{"/p:99999999999999999999999", 'p', true, 0},
-                    EntryCase{" /s", ' ', false, 0},              // a leading blank is no mode
-                    EntryCase{"", 0, false, 0}, EntryCase{"/", 0, false, 0}, EntryCase{"--s", '-', false, 0},
-                    EntryCase{"A", 'a', false, 0}));
+    testing::Values(EntryCase{"SlashS", "/s", 's', false, 0}, EntryCase{"DashCapitalS", "-S", 's', false, 0},
+                    EntryCase{"BareS", "s", 's', false, 0}, EntryCase{"SlashCapitalS", "/S", 's', false, 0},
+                    EntryCase{"ConfigureColonWindow", "/c:1234", 'c', true, 1234},
+                    EntryCase{"ConfigureBlankWindow", "/c 1234", 'c', true, 1234},
+                    EntryCase{"PreviewBlankWindow", "/p 5678", 'p', true, 5678},
+                    // no separator: the active window
+                    EntryCase{"ConfigureNoSeparator", "/cx1234", 'c', false, 0},
+                    EntryCase{"ConfigureNoNumber", "/c:", 'c', true, 0},
+                    EntryCase{"PreviewNotANumber", "/p:abc", 'p', true, 0},
+                    // atoi: blanks, then leading digits
+                    EntryCase{"PreviewBlanksThenDigits", "/p: 42x", 'p', true, 42},
+                    // no window has a negative id
+                    EntryCase{"PreviewNegative", "/p:-5", 'p', true, 0},
+                    EntryCase{"PreviewLargest32Bits", "/p:4294967295", 'p', true, 4294967295u},
+                    EntryCase{"PreviewPast32Bits", "/p:4294967296", 'p', true, 0},
+                    EntryCase{"PreviewFarPast32Bits", "/p:99999999999999999999999", 'p', true, 0},
+                    // a leading blank is no mode
+                    EntryCase{"LeadingBlank", " /s", ' ', false, 0}, EntryCase{"Empty", "", 0, false, 0},
+                    EntryCase{"SlashAlone", "/", 0, false, 0}, EntryCase{"DoubleDash", "--s", '-', false, 0},
+                    EntryCase{"CapitalA", "A", 'a', false, 0}),
+    CaseName());
 
 }  // namespace

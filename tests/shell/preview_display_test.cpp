@@ -1,5 +1,6 @@
 // The preview pane on a private Xvfb, in a parent window of another client
 // (xmessage), resized and destroyed with xdotool.
+#include "tests/support/case_name.h"
 #include "tests/support/screensaver.h"
 #include "tests/support/xserver.h"
 
@@ -105,13 +106,18 @@ TEST_F(PreviewTest, BlackPaneCoversItsParentFollowsItsSizeAndEndsWithIt)
     EXPECT_EQ(run->errors(), "");
 }
 
-class PreviewRefusedTest : public PreviewTest, public testing::WithParamInterface<const char*> {};
+struct RefusedCase {
+    const char* name;
+    const char* arguments;
+};
+
+class PreviewRefusedTest : public PreviewTest, public testing::WithParamInterface<RefusedCase> {};
 
 // Ends at once with a one-line message, never waiting for a window that is
 // not there.
 TEST_P(PreviewRefusedTest, WithoutAParentWindow)
 {
-    run = std::make_unique<BackgroundRun>(home, "preview", server->display(), GetParam());
+    run = std::make_unique<BackgroundRun>(home, "preview", server->display(), GetParam().arguments);
     EXPECT_EQ(run->exitStatus(), 255);
     const std::string errors = run->errors();
     ASSERT_FALSE(errors.empty());
@@ -119,6 +125,11 @@ TEST_P(PreviewRefusedTest, WithoutAParentWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, PreviewRefusedTest,
-                         testing::Values("/p", "/p:", "/p:abc", "/p 0", "/p:-5", "/p 123456789", "/p:4294967295"));
+                         testing::Values(RefusedCase{"NoWindow", "/p"}, RefusedCase{"ColonNoNumber", "/p:"},
+                                         RefusedCase{"NotANumber", "/p:abc"}, RefusedCase{"WindowZero", "/p 0"},
+                                         RefusedCase{"Negative", "/p:-5"},
+                                         RefusedCase{"NoSuchWindow", "/p 123456789"},
+                                         RefusedCase{"Largest32Bits", "/p:4294967295"}),
+                         CaseName());
 
 }  // namespace

@@ -59,6 +59,11 @@ private:
 // Every pixel of an 8-bit bitmap, row by row.
 std::vector<uint8_t> bitmapPixels(BITMAP* bmp);
 
+// How many times longer than in the plain build a program the tests start may
+// take (the sanitizer build runs several times slower): waitFor and waitUntil
+// stretch every bound by it, and so must any other time bound on a program.
+constexpr double programTimeScale = PROGRAM_TIME_SCALE;
+
 // Runs a command line through the shell; returns its exit status (or -1).
 int runCommand(const std::string& command);
 // Runs the render tool with `arguments` (shell syntax) and the stored settings of

@@ -34,6 +34,15 @@ std::string screensaverEnvironment(const TempDir& home)
            " SCREENSAVER='" SCREENSAVER "' ";
 }
 
+int ScreensaverTest::runNow(const std::string& arguments, const std::string& display)
+{
+    const int status = runCommand(environment() + (display.empty() ? "env -u DISPLAY" : "DISPLAY=" + display) +
+                                  " timeout " + std::to_string(int(20 * programTimeScale)) + " '" SCREENSAVER "' " +
+                                  arguments + " 2>now.err");
+    errors = readFile(home.file("now.err"));
+    return status;
+}
+
 BackgroundRun::BackgroundRun(const TempDir& home, const std::string& name, const std::string& display,
                              const std::string& arguments, const std::string& setUp)
     : home_(home), name_(name)

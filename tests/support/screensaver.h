@@ -11,6 +11,17 @@
 // bus and the accessibility bus, which a test machine does not have.
 std::string screensaverEnvironment(const TempDir& home);
 
+// A test of the screensaver as a program: settings, lock and home in `home`.
+class ScreensaverTest : public testing::Test {
+protected:
+    std::string environment() const { return screensaverEnvironment(home); }
+    // Runs the screensaver synchronously on `display` (none when ""); returns its
+    // exit status, with its stderr in `errors`.
+    int runNow(const std::string& arguments, const std::string& display = "");
+    TempDir home;
+    std::string errors;
+};
+
 // The screensaver started in the background with `arguments` (shell syntax),
 // on `display` ("" for none), after `setUp` (shell commands, e.g. a ulimit) in
 // its own shell; its stderr goes to home.file(name + ".err"). Killed with the

@@ -10,7 +10,8 @@ bool haveProgram(const std::string& name)
 
 bool waitFor(double seconds, bool (*done)(const void*), const void* context)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * programTimeScale);
     for (;;) {
         if (done(context))
             return true;

@@ -41,7 +41,9 @@ private:
 // Whether a program is on PATH.
 bool haveProgram(const std::string& name);
 
-// Polls `done` every 20 ms until it holds or `seconds` have passed.
+// Polls `done` every 20 ms until it holds or `seconds` have passed, stretched by
+// programTimeScale: what a test waits for is mostly a program it started, slower
+// in the sanitizer build.
 bool waitFor(double seconds, bool (*done)(const void*), const void* context);
 
 template <typename Condition>

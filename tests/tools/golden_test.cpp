@@ -5,6 +5,7 @@
 //
 // After a deliberate change of pictures, rewrite the table with
 //   MARBLEFLOW_GOLDEN_UPDATE=1 build/marbleflow-tests --gtest_filter='Golden*'
+#include "tests/support/case_name.h"
 #include "tests/support/engine_fixture.h"
 
 #include <allegro.h>
@@ -287,7 +288,6 @@ TEST_P(GoldenTest, PicturesAndStateStayTheSame)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, testing::ValuesIn(goldenCases()),
-                         [](const testing::TestParamInfo<GoldenCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, testing::ValuesIn(goldenCases()), CaseName());
 
 }  // namespace
