@@ -155,12 +155,5 @@ bool canBeSeen();
 // at the monitors' power state. Returns at once when no display is open.
 void waitUntilSeen();
 
-// For the dialogs' toolkit, which ends the program on an X error it did not
-// trap: from now on, BadWindow and BadDrawable errors about `window` (one of our
-// own top-level windows, destroyed from outside while requests for it were still
-// in flight) are dropped; every other error goes on to the handler the toolkit
-// installed. Call after the toolkit has opened its display.
-void forgiveGoneWindow(uint32_t window);
-
 // The path of the running program, symbolic links resolved ("" if unknown).
 std::string executablePath();

@@ -1,14 +1,11 @@
 // The X connection: its error handlers, its loss, the signals that end a run.
 #include "platform/x11_connection.h"
 
-#include "platform/platform.h"
 #include "platform/x11.h"
 
 #include <signal.h>
 
-#include <algorithm>
 #include <atomic>
-#include <vector>
 
 namespace {
 
@@ -44,26 +41,7 @@ void onIOErrorExit(Display*, void*)
     loseConnection();
 }
 
-XErrorHandler toolkitErrorHandler = nullptr;
-std::vector<XID> forgivenWindows;
-
-int forgiveOrPassOn(Display* display, XErrorEvent* error)
-{
-    const bool aboutGoneWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
-    if (aboutGoneWindow &&
-        std::find(forgivenWindows.begin(), forgivenWindows.end(), error->resourceid) != forgivenWindows.end())
-        return 0;
-    return toolkitErrorHandler ? toolkitErrorHandler(display, error) : 0;
-}
-
 }  // namespace
-
-void forgiveGoneWindow(uint32_t window)
-{
-    if (!toolkitErrorHandler)
-        toolkitErrorHandler = XSetErrorHandler(forgiveOrPassOn);
-    forgivenWindows.push_back(window);
-}
 
 Display* openXConnection(const std::string& name, void (*onLost)(), void (*onError)(const XErrorEvent&),
                          std::string& failure)

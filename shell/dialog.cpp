@@ -2,7 +2,6 @@
 // they mean is decided in config_form.
 #include "shell/dialog.h"
 
-#include "platform/platform.h"
 #include "shell/config_form.h"
 #include "shell/icon.h"
 
@@ -58,7 +57,19 @@ bool startGtk()
         return false;
     }
     setProgramIcon();
+    // GTK ends the program on an X error it did not trap. A window of ours
+    // destroyed from outside leaves requests for it in flight, whose errors
+    // come back at any moment, also while GTK holds a trap of its own: the
+    // dialogs live inside one trap, so those are dropped (nothing here acts
+    // on an X error; GTK's own traps still see theirs).
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
     return true;
+}
+
+// Closes the trap startGtk opened.
+void stopGtk()
+{
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
 }
 
 // The X window `id` as a GDK window, or null when it is none.
@@ -77,14 +88,6 @@ void standAbove(GtkWidget* window, GdkWindow* parent)
         return;
     gtk_widget_realize(window);
     gdk_window_set_transient_for(gtk_widget_get_window(window), parent);
-}
-
-// A window destroyed from outside leaves GTK's requests for it in flight, and
-// GTK would end the program on the errors they meet: those are forgiven.
-void forgiveWhenGone(GtkWidget* window)
-{
-    gtk_widget_realize(window);
-    forgiveGoneWindow(uint32_t(gdk_x11_window_get_xid(gtk_widget_get_window(window))));
 }
 
 void onResponseButton(GtkButton* button, gpointer dialog)
@@ -247,7 +250,6 @@ int runConfigDialog(uint32_t parent)
     // Held until the end: the dialog's window may be destroyed from outside.
     g_object_ref(w.dialog);
     standAbove(w.dialog, parentWindow);
-    forgiveWhenGone(w.dialog);
     showForm(w, formFromSettings());
     for (;;) {
         const int response = gtk_dialog_run(GTK_DIALOG(w.dialog));
@@ -266,6 +268,7 @@ int runConfigDialog(uint32_t parent)
     g_object_unref(w.dialog);
     if (parentWindow)
         g_object_unref(parentWindow);
+    stopGtk();
     return 0;
 }
 
@@ -279,11 +282,11 @@ int runPasswordMessage(uint32_t parent)
     gtk_window_set_title(GTK_WINDOW(message), windowTitle);
     g_object_ref(message);
     standAbove(message, parentWindow);
-    forgiveWhenGone(message);
     gtk_dialog_run(GTK_DIALOG(message));
     gtk_widget_destroy(message);
     g_object_unref(message);
     if (parentWindow)
         g_object_unref(parentWindow);
+    stopGtk();
     return 0;
 }
