@@ -130,11 +130,15 @@ TEST_F(WaylandOutputsTest, EveryOutputIsCovered)
 {
     start("run");
     for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
-        const Screenshot shot = session->screenshot(output);
+        // Covered black first; the picture follows a moment later on a busy machine.
+        Screenshot shot;
+        EXPECT_TRUE(waitUntil(10, [&] {
+            shot = session->screenshot(output);
+            return !shot.rgb.empty() && countPixels(shot, 0) < shot.width * shot.height;
+        })) << output << " shows no picture";
         ASSERT_FALSE(shot.rgb.empty()) << output;
         EXPECT_EQ(countPixels(shot, magenta), 0) << output;
         EXPECT_EQ(colouredBarPixels(shot), 0) << output;
-        EXPECT_LT(countPixels(shot, 0), shot.width * shot.height) << output << " shows no picture";
     }
     terminate("run");
 }
