@@ -71,6 +71,13 @@ bool stampFile(const std::string& path, FileStamp& stamp)
 }
 
 // Whether the file has stood unchanged long enough for its stamp to be trusted.
+// The grey index of a colour whose red, green and blue bytes add up to sum:
+// their sixth, never 0, which the effects take for an empty pixel.
+inline uint8_t greyLevel(int sum)
+{
+    return static_cast<uint8_t>(std::max(sum / 6, 1));
+}
+
 bool settled(const FileStamp& stamp)
 {
     return stamp.modified + settlingTime < std::filesystem::file_time_type::clock::now();
@@ -334,6 +341,27 @@ void loadCanvasImage(const std::string& path, int32_t applyParameters)
 bool imageToGrey()
 {
     const int w = canvas->w, h = canvas->h;
+    if (bitmap_color_depth(canvas) == 24) {
+        // The sum of a pixel's three bytes whatever their order, which is all
+        // the grey level needs: the 32-bit copy is skipped (a big photo's
+        // conversion took a tenth of its load).
+        BITMAP* grey = create_bitmap_ex(8, w, h);
+        if (!grey)
+            return false;
+        uint8_t levels[3 * 255 + 1];
+        for (int sum = 0; sum <= 3 * 255; sum++)
+            levels[sum] = greyLevel(sum);
+        for (int y = 0; y < h; y++) {
+            const uint8_t* in = canvas->line[y];
+            uint8_t* out = grey->line[y];
+            for (int x = 0; x < w; x++, in += 3)
+                out[x] = levels[in[0] + in[1] + in[2]];
+        }
+        destroy_bitmap(canvas);
+        canvas = grey;
+        return true;
+    }
+
     BITMAP* colours = create_bitmap_ex(32, w, h);
     if (!colours)
         return false;
@@ -363,8 +391,7 @@ bool imageToGrey()
         uint8_t* out = canvas->line[y];
         for (int x = 0; x < w; x++) {
             const int c = static_cast<int>(in[x]);
-            const int v = (getr32(c) + getg32(c) + getb32(c)) / 6;
-            out[x] = static_cast<uint8_t>(std::max(v, 1));
+            out[x] = greyLevel(getr32(c) + getg32(c) + getb32(c));
         }
     }
     destroy_bitmap(colours);

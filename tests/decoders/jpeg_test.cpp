@@ -296,4 +296,28 @@ TEST_F(JpegTest, HugeFramesAreRefusedForTheMemoryTheyNeed)
     }
 }
 
+// A file read in many pieces: marker segments longer than the reader's
+// buffer are skipped across its refills, the scan is read across them, and a
+// file that ends inside either is still a file that ended early.
+TEST_F(JpegTest, LongFilesAreReadAcrossRefills)
+{
+    const std::string plain = noisyJpeg(dir, 700, 500, "-quality 95", "long.jpg");
+    // Two application segments of the largest size after the start marker.
+    const std::string segment = "\xFF\xEF\xFF\xFF" + std::string(65533, 'a');
+    std::string bytes = readFile(plain);
+    bytes.insert(2, segment + segment);
+    ASSERT_GT(bytes.size(), size_t(4) * 65536) << "the scan itself spans several refills";
+    writeBytes(dir.file("padded.jpg"), bytes);
+
+    BITMAP* bmp = loadAsIs(dir.file("padded.jpg"));
+    ASSERT_NE(bmp, nullptr) << loadFailure();
+    EXPECT_TRUE(sameAsDjpeg(dir, bmp, plain, ""));
+    destroy_bitmap(bmp);
+
+    for (const size_t cut : {size_t(100000), bytes.size() - 70000}) {
+        EXPECT_EQ(loadBytes(bytes.substr(0, cut), "cut.jpg"), nullptr) << "cut at " << cut;
+        EXPECT_STREQ(loadFailure(), "JPEG: premature end of JPEG file") << "cut at " << cut;
+    }
+}
+
 }  // namespace

@@ -55,6 +55,7 @@ TEST_F(LoadersTest, AFileIsReadIntoOneBlockOfItsSize)
     }
     writeBytes(dir.file("empty.bin"), "");
     std::vector<uint8_t> read;
+    startLoad();  // as the loaders do: a reason left by an earlier test must not stand
     EXPECT_FALSE(readImageFile(dir.file("empty.bin").c_str(), read));
     EXPECT_STREQ(loadFailure(), "empty file");
 }
