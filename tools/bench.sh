@@ -3,19 +3,19 @@
 # beside its floor or target:
 #   the engine's instructions per pass for every preset, every effect and every
 #   view alone, presentFrame's instructions per call, the processor time
-#   from start to the first frame, the processor shares under Xvfb (ours
-#   and the X server's) of the full-screen run and of the display mode, with
-#   the server's two scaling filters compared, the cost of a picture's
-#   reload, big pictures' start-up instructions and memory, and the resident
-#   size over a night of reloads (soak, about a quarter of an hour; not in
-#   the default set).
+#   from start to the first frame, the engine's share of a core with no
+#   display, the processor shares under Xvfb (ours and the X server's) of the
+#   full-screen run and of the display mode, with the server's two scaling
+#   filters compared, the cost of a picture's reload, big pictures' start-up
+#   instructions and memory, and the resident size over a night of reloads
+#   (soak, about a quarter of an hour; not in the default set).
 # Instruction counts come from valgrind (exact and repeatable on a shared
 # machine); processor time and shares are medians of several runs. Not a
 # test: it asserts nothing.
 #
 #   bash tools/bench.sh            everything
 #   bash tools/bench.sh presets    one group: presets, effects, views, present, startup,
-#                                  fullscreen, cheap, window, preview, filters,
+#                                  engine, fullscreen, cheap, window, preview, filters,
 #                                  reload, pictures, soak
 #   bash tools/bench.sh --portable presets
 #                                  the same with the portable presentation
@@ -430,6 +430,39 @@ share_header() {
     printf "\n%s (medians of %s s each)\n%-40s %8s %8s %8s %8s\n" "$1" "$shareSeconds" case own target server target
 }
 
+# The engine's own part of those shares, with no display at all: the render
+# tool's processor time for $enginePasses passes as a share of the time they
+# take at 60 a second (median of 3 runs), for every preset and for the random
+# mode (a fresh account) at seeds 1..5. Our share in the full-screen run
+# cannot go below it.
+enginePasses=1200
+
+engine_share() {
+    local runs=() t
+    for _ in 1 2 3; do
+        t="$( { TIMEFORMAT='%U %S'; time "$render" --frames $enginePasses "$@" >/dev/null; } 2>&1 | tail -n1)"
+        runs+=("$(awk -v u="${t% *}" -v s="${t#* }" -v n=$enginePasses 'BEGIN { printf "%.1f", (u + s) * 100 * 60 / n }')")
+    done
+    printf '%s\n' "${runs[@]}" | median
+}
+
+bench_engine() {
+    printf "\n%s\n%-40s %8s %8s\n" "The engine's share of a core at 60 passes a second, no display (render tool)" \
+        case share target
+    local all=() s
+    for k in $(seq 0 10); do
+        s="$(engine_share --seed 1 --preset "$k")"
+        all+=("$s")
+        printf '%-40s %6s %% %6s %%\n' "preset $k" "$s" 3
+    done
+    for seed in 1 2 3 4 5; do
+        s="$(engine_share --seed "$seed")"
+        all+=("$s")
+        printf '%-40s %6s %% %6s %%\n' "random mode, seed $seed" "$s" 3
+    done
+    printf '%-40s %6s %% %6s %%\n' "median of all" "$(printf '%s\n' "${all[@]}" | median)" 3
+}
+
 bench_fullscreen() {
     share_header "Full-screen run (/s) on a 1280 x 1024 Xvfb, 60 passes a second"
     xvfb_of 1280x1024
@@ -514,7 +547,7 @@ main() {
     fi
     local groups=("$@")
     [ ${#groups[@]} -eq 0 ] &&
-        groups=(presets effects views present startup fullscreen cheap window preview filters reload pictures)
+        groups=(presets effects views present startup engine fullscreen cheap window preview filters reload pictures)
     for g in "${groups[@]}"; do
         "bench_$g"
     done
