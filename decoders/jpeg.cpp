@@ -102,9 +102,10 @@ int64_t coefficientBytes(jpeg_decompress_struct& info)
 
 // libjpeg's reading from a file, with a larger buffer than its own stdio
 // source's 4 KiB: the entropy decoder takes its fast path only while a few
-// kilobytes of input lie ahead in the buffer, which 4 KiB rarely leave (a
-// 24 MP photo decoded a fifth faster). A file that ends early ends in an EOI
-// marker with libjpeg's end-of-file warning, as with its own source.
+// kilobytes of input lie ahead in the buffer, which 4 KiB rarely leave (the
+// entropy decoding of a 24 MP photo took a tenth more instructions). A file
+// that ends early ends in an EOI marker with libjpeg's end-of-file warning, as
+// with its own source.
 struct FileSource {
     jpeg_source_mgr manager;
     FILE* file;
