@@ -70,7 +70,6 @@ bool stampFile(const std::string& path, FileStamp& stamp)
     return !error;
 }
 
-// Whether the file has stood unchanged long enough for its stamp to be trusted.
 // The grey index of a colour whose red, green and blue bytes add up to sum:
 // their sixth, never 0, which the effects take for an empty pixel.
 inline uint8_t greyLevel(int sum)
@@ -78,6 +77,7 @@ inline uint8_t greyLevel(int sum)
     return static_cast<uint8_t>(std::max(sum / 6, 1));
 }
 
+// Whether the file has stood unchanged long enough for its stamp to be trusted.
 bool settled(const FileStamp& stamp)
 {
     return stamp.modified + settlingTime < std::filesystem::file_time_type::clock::now();
@@ -343,8 +343,8 @@ bool imageToGrey()
     const int w = canvas->w, h = canvas->h;
     if (bitmap_color_depth(canvas) == 24) {
         // The sum of a pixel's three bytes whatever their order, which is all
-        // the grey level needs: the 32-bit copy is skipped (a big photo's
-        // conversion took a tenth of its load).
+        // the grey level needs: the 32-bit copy is skipped (with it, the
+        // conversion took 20 M of a 24 MP photo's 273 M instructions).
         BITMAP* grey = create_bitmap_ex(8, w, h);
         if (!grey)
             return false;
