@@ -18,8 +18,7 @@ for geometry in 152x112+0+0 1900x1000+0+0; do
     client=()
     server=()
     for n in 1 2 3; do
-        xmessage -name "marbleflowbench$n" -geometry "$geometry" ' ' >/dev/null 2>&1 &
-        parent_pid=$!
+        start_program parent xmessage -name "marbleflowbench$n" -geometry "$geometry" ' ' >/dev/null 2>&1
         parent=""
         for _ in $(seq 100); do
             parent="$(xdotool search --onlyvisible --classname "marbleflowbench$n" 2>/dev/null | head -n1 || true)"
@@ -27,13 +26,12 @@ for geometry in 152x112+0+0 1900x1000+0+0; do
             sleep 0.1
         done
         [ -n "$parent" ] || { echo "no parent window" >&2; exit 1; }
-        "$root/build/marbleflow" /p "$parent" &
-        run_pid=$!
+        start_program run "$root/build/marbleflow" /p "$parent"
         sleep 1  # past the start
         c0=$(ticks "$run_pid"); s0=$(ticks "$xvfb_pid")
         sleep 10
         c1=$(ticks "$run_pid"); s1=$(ticks "$xvfb_pid")
-        kill "$parent_pid"
+        end_program parent
         wait "$run_pid" || true
         run_pid=""
         client+=("$(awk "BEGIN { printf \"%.1f\", 100 * ($c1 - $c0) / $hz / 10 }")")

@@ -142,16 +142,13 @@ startup_row() {
 # start to the end of its first pass (callgrind dumps after each pass; the
 # first dump holds the start-up and that pass), into $work/first-frame.
 fullscreen_first_frame() {
-    valgrind --tool=callgrind --dump-after='runPass()' --callgrind-out-file="$work/run.%p" \
-        "$root/build/marbleflow" /s >/dev/null 2>&1 &
-    run_pid=$!
+    start_program run valgrind --tool=callgrind --dump-after='runPass()' --callgrind-out-file="$work/run.%p" \
+        "$root/build/marbleflow" /s >/dev/null 2>&1
     for _ in $(seq 300); do
         compgen -G "$work/run.*.1" >/dev/null && break
         sleep 0.1
     done
-    kill -TERM "$run_pid" 2>/dev/null || true
-    wait "$run_pid" 2>/dev/null || true
-    run_pid=""
+    end_program run 10
     local first
     first="$(compgen -G "$work/run.*.1" | head -n1 || true)"
     [ -n "$first" ] && sed -n 's/^summary: *//p' "$first" | awk '{ printf "%.1f", $1 / 1e6 }' >"$work/first-frame"
@@ -317,14 +314,13 @@ bench_soak() {
     fractal "$dir/a.ppm" 1600 1200 1 && convert "$dir/a.ppm" "$dir/a.png"
     fractal "$dir/b.ppm" 1600 1200 2 && convert "$dir/b.ppm" "$dir/b.png"
     cp "$dir/a.png" "$dir/picture.png"
-    "$render" --seed 1 --image "$dir/picture.png" --frames $frames --set randEffect=1 \
-        --set changePeriod=220 >/dev/null &
-    run_pid=$!
+    start_program run "$render" --seed 1 --image "$dir/picture.png" --frames $frames --set randEffect=1 \
+        --set changePeriod=220 >/dev/null
     printf "\n%s\n%8s %12s %12s %12s\n" "Soak: $frames passes reloading a changing 1600 x 1200 PNG" \
         minute "least MB" "most MB" "heap MB"
     local seconds=0 rss heap=0 least="" most=0 first="" last="" next=a
     mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-    while kill -0 "$run_pid" 2>/dev/null; do
+    while [ "$(process_stat_field "$run_pid" 3)" != Z ] && program_is_valid run 2>/dev/null; do
         rss="$(awk '/^VmRSS:/ { print $2 }' "/proc/$run_pid/status" 2>/dev/null || true)"
         if [ -n "$rss" ]; then
             heap="$(awk '/\[heap\]/ { h = 1; next } /^[0-9a-f]+-/ { h = 0 } h && /^Rss:/ { print $2 }' \
@@ -386,8 +382,7 @@ settings() {
 # An Xvfb with one screen of $1 (e.g. 1280x1024), started unless one of that size runs.
 xvfb_of() {
     if [ "${xvfb_size:-}" != "$1" ]; then
-        [ -n "$xvfb_pid" ] && { kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null || true; }
-        xvfb_pid=""
+        end_program xvfb
         start_xvfb "$1x24"
         xvfb_size="$1"
     fi
@@ -396,8 +391,8 @@ xvfb_of() {
 # Appends "own% server%" of one run of the program with the given arguments to
 # $work/shares. Its settings are those of `settings`, its lock in $work.
 share() {
-    XDG_CONFIG_HOME="$work/display-config" XDG_RUNTIME_DIR="$work" "$root/build/marbleflow" "$@" 2>/dev/null &
-    run_pid=$!
+    XDG_CONFIG_HOME="$work/display-config" XDG_RUNTIME_DIR="$work" \
+        start_program run "$root/build/marbleflow" "$@" 2>/dev/null
     sleep 2
     local p0 x0 p1 x1
     p0="$(ticks "$run_pid")"
@@ -405,9 +400,7 @@ share() {
     sleep "$shareSeconds"
     p1="$(ticks "$run_pid")"
     x1="$(ticks "$xvfb_pid")"
-    kill -TERM "$run_pid"
-    wait "$run_pid" || true
-    run_pid=""
+    end_program run
     awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v hz="$hz" -v s="$shareSeconds" \
         'BEGIN { printf "%.1f %.1f\n", 100 * p / hz / s, 100 * x / hz / s }' >>"$work/shares"
 }
@@ -499,13 +492,13 @@ bench_window() {
 bench_preview() {
     share_header "Display mode in a 400 x 300 preview (--root --window-id)"
     xvfb_of 1280x1024
-    xev -geometry 400x300+0+0 -name preview >/dev/null 2>&1 &
-    local xev_pid=$! preview
+    start_program xev xev -geometry 400x300+0+0 -name preview >/dev/null 2>&1
+    local preview
     preview="$(xdotool search --sync --name '^preview$' | head -n1)"
     settings random
     shares_of --root --window-id "$preview"
     share_row "the random mode" 3 5
-    kill "$xev_pid"
+    end_program xev
 }
 
 # The server's nearest and bilinear filters (MARBLEFLOW_SCALE_FILTER forces

@@ -10,8 +10,7 @@ start_xvfb 1024x768x24
 
 # A fresh account: the defaults. GTK stays off the session and accessibility buses.
 HOME="$work" XDG_CONFIG_HOME="$work/config" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
-    "$root/build/marbleflow" /c &
-run_pid=$!
+    start_program run "$root/build/marbleflow" /c
 window=""
 for _ in $(seq 100); do
     window="$(xdotool search --onlyvisible --name '^Marbleflow Screensaver$' 2>/dev/null | head -n1 || true)"

@@ -11,8 +11,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 session="$root/tests/support/daemon-session.sh"
 out="$root/docs/xscreensaver-settings.png"
+source "$root/tools/processes.sh"
 work="$(mktemp -d)"
-trap 'bash "$session" stop "$work"; rm -rf "$work"' EXIT
+trap 'end_program settings; bash "$session" stop "$work"; rm -rf "$work"' EXIT
 
 mkdir -p "$work/config" "$work/libexec"
 cp /usr/share/xscreensaver/config/*.xml "$root/dist/marbleflow.xml" "$work/config/"
@@ -21,11 +22,10 @@ cp "$root/build/marbleflow" "$work/libexec/marbleflow"
 chmod -R a+rX "$work/config" "$work/libexec"
 
 display="$(bash "$session" start "$work" "marbleflow --root" -screen 0 1280x1024x24)"
-unshare --mount bash -c "
+start_program settings unshare --mount bash -c "
     mount --bind '$work/config' /usr/share/xscreensaver/config &&
     mount --bind '$work/libexec' /usr/libexec/xscreensaver &&
-    NO_AT_BRIDGE=1 exec bash '$session' as-user '$work' xscreensaver-settings" >"$work/settings.log" 2>&1 &
-settings=$!
+    NO_AT_BRIDGE=1 exec bash '$session' as-user '$work' xscreensaver-settings" >"$work/settings.log" 2>&1
 window=""
 for _ in $(seq 100); do
     window="$(DISPLAY="$display" xdotool search --onlyvisible --class xscreensaver-settings 2>/dev/null | head -n1 || true)"
@@ -36,6 +36,6 @@ done
 # Long enough for the preview to have painted a picture.
 sleep 6
 import -display "$display" -window "$window" "$work/shot.png"
-kill "$settings" 2>/dev/null || true
+end_program settings
 convert "$work/shot.png" -resize 960x -strip "$out"
 echo "wrote $out"

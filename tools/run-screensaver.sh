@@ -14,13 +14,12 @@ fi
 source "$MARBLEFLOW_ROOT/tools/xvfb.sh"
 start_xvfb 1280x1024x24
 
-"$screensaver" /s &
-run_pid=$!
+start_program run "$screensaver" /s
 sleep 5
 shot="$MARBLEFLOW_ROOT/build/marbleflow-screen.png"
 import -window root "$shot"
 # SIGTERM ends the run as a screensaver daemon ends it.
-kill -TERM "$run_pid"
+signal_program run TERM
 status=0
 wait "$run_pid" || status=$?
 run_pid=""

@@ -5,6 +5,7 @@
 #include "tests/support/xserver.h"
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -40,7 +41,6 @@ protected:
         std::this_thread::sleep_for(std::chrono::duration<double>(0.5 * programTimeScale));
     }
     bool finished(const std::string& name) { return runs[name]->finished(); }
-    int pid(const std::string& name) { return runs[name]->pid(); }
     // The exit status of a run, or -1 if it goes on for `seconds`.
     int exitStatus(const std::string& name, double seconds = 10)
     {
@@ -162,12 +162,11 @@ TEST_P(InputEndsTheSleepTest, WithExitCodeZero)
     ASSERT_EQ(server->run(std::string(ourWindow) + " windowunmap"), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_FALSE(finished("run")) << "unmapping ended the run";
-    std::string command = GetParam().xdotool;
+    const std::string command = GetParam().xdotool;
     if (command == "TERM")
-        command = "kill -TERM " + std::to_string(pid("run"));
+        ASSERT_TRUE(runs["run"]->signal(SIGTERM));
     else
-        command = "xdotool " + command;
-    ASSERT_EQ(server->run(command), 0);
+        ASSERT_EQ(server->run("xdotool " + command), 0);
     EXPECT_EQ(exitStatus("run", 2), 0);
     EXPECT_EQ(runs["run"]->errors(), "");
 }
@@ -192,7 +191,7 @@ TEST_F(FullScreenTest, SecondRunIsRefusedWhileTheFirstRuns)
 TEST_F(FullScreenTest, KilledRunLeavesNoLockBehind)
 {
     start("first");
-    ASSERT_EQ(runCommand("kill -9 " + std::to_string(pid("first"))), 0);
+    ASSERT_TRUE(runs["first"]->signal(SIGKILL));
     EXPECT_EQ(exitStatus("first"), 128 + 9);
     start("again");
     endWithKey("again");
@@ -201,7 +200,7 @@ TEST_F(FullScreenTest, KilledRunLeavesNoLockBehind)
 TEST_F(FullScreenTest, TerminationEndsTheRunCleanly)
 {
     start("run");
-    ASSERT_EQ(runCommand("kill -TERM " + std::to_string(pid("run"))), 0);
+    ASSERT_TRUE(runs["run"]->signal(SIGTERM));
     EXPECT_EQ(exitStatus("run"), 0);
     EXPECT_EQ(runs["run"]->errors(), "");
 }

@@ -20,8 +20,9 @@ TEST_F(ScreensaverTest, LockFallsBackToTheTemporaryFolder)
     ASSERT_EQ(runCommand(environment() + "id -u >uid; env -u XDG_RUNTIME_DIR -u DISPLAY TMPDIR='" + home.path() +
                          "' '" SCREENSAVER "' /s 2>/dev/null"),
               255);
-    const int uid = std::atoi(readFile(home.file("uid")).c_str());
-    EXPECT_TRUE(std::filesystem::exists(home.file("Marbleflow Screensaver-" + std::to_string(uid) + ".lock")));
+    const std::optional<long> uid = readNumberFile(home.file("uid"), 0, 0, 0xffffffffL);
+    ASSERT_TRUE(uid);
+    EXPECT_TRUE(std::filesystem::exists(home.file("Marbleflow Screensaver-" + std::to_string(*uid) + ".lock")));
 }
 
 struct CommandCase {

@@ -7,7 +7,7 @@
 #include "tests/support/xserver.h"
 
 #include <chrono>
-#include <filesystem>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -70,7 +70,7 @@ protected:
     }
     void terminate(const std::string& name)
     {
-        ASSERT_EQ(runCommand("kill -TERM " + std::to_string(session->pid(name))), 0);
+        ASSERT_TRUE(session->signal(name, SIGTERM));
         EXPECT_EQ(session->exitStatus(name, 10), 0);
         EXPECT_EQ(session->errors(name), "");
     }
@@ -190,12 +190,11 @@ TEST_F(WaylandRunTest, SwayidleStartsTheRunAfterItsTimeout)
     const std::unique_ptr<RfbClient> input = connectInput();
     ASSERT_TRUE(input->connected());
     // Input resets the idle time; the pointer move above is the last before the wait.
-    session->start("idle", "swayidle -w timeout 2 'sh start.sh run \"./marbleflow /s\"'");
-    ASSERT_TRUE(waitUntil(10, [&] { return session->pid("run") != 0; })) << session->errors("idle");
-    const auto waited = std::filesystem::last_write_time(session->file("run.pid")) -
-                        std::filesystem::last_write_time(session->file("idle.pid"));
-    EXPECT_GE(waited, std::chrono::milliseconds(1900));
-    EXPECT_LT(waited, std::chrono::seconds(6));
+    session->start("idle", "swayidle -w timeout 2 " + shellQuote(session->recordedCommand("run", "./marbleflow /s")));
+    ASSERT_TRUE(session->waitForRecorded("run", 10)) << session->errors("idle");
+    const double waited = secondsBetweenStarts(session->identity("idle"), session->identity("run"));
+    EXPECT_GE(waited, 1.9);
+    EXPECT_LT(waited, 6);
     waitUntilCovered("run");
     ASSERT_TRUE(input->pointer(200, 150, 0));
     EXPECT_EQ(session->exitStatus("run", 5), 0);
@@ -214,9 +213,9 @@ TEST_P(CompositorGoneTest, EndsTheRunWithZero)
 {
     start("run");
     const std::string killed = GetParam().name;
-    const int pid = killed == "Xwayland" ? session->xwaylandPid() : session->swayPid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(runCommand("kill -9 " + std::to_string(pid)), 0);
+    const ProcessIdentity who = killed == "Xwayland" ? session->xwayland() : session->sway();
+    std::string refusal;
+    ASSERT_TRUE(signalProcess(who, SIGKILL, &refusal)) << refusal;
     EXPECT_EQ(session->exitStatus("run", 10), 0);
 }
 

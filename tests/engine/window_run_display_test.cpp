@@ -5,6 +5,7 @@
 #include "tests/support/screensaver.h"
 #include "tests/support/xserver.h"
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -39,8 +40,7 @@ protected:
     void TearDown() override
     {
         runs.clear();
-        for (const std::string& pid : windowOwners)
-            runCommand("kill -9 " + pid + " 2>/dev/null");
+        windowOwners.clear();
         server.reset();
     }
 
@@ -58,9 +58,8 @@ protected:
         const std::string name = "pane" + std::to_string(windowOwners.size());
         std::ostringstream geometry;
         geometry << a.w << "x" << a.h << "+" << a.x << "+" << a.y;
-        server->run("xev -geometry " + geometry.str() + " -name " + name + " >/dev/null 2>&1 & echo $! >'" +
-                    home.file(name + ".owner") + "'");
-        windowOwners.push_back(std::to_string(std::atoi(readFile(home.file(name + ".owner")).c_str())));
+        windowOwners.push_back(std::make_unique<StartedProgram>("DISPLAY=" + server->display() + " exec xev -geometry " +
+                                                                geometry.str() + " -name " + name + " >/dev/null 2>&1"));
         std::string id;
         waitUntil(10, [&] {
             id = output("xdotool search --onlyvisible --name '^" + name + "$'");
@@ -117,7 +116,7 @@ protected:
     TempDir home;
     std::unique_ptr<XServer> server;
     std::vector<std::unique_ptr<BackgroundRun>> runs;
-    std::vector<std::string> windowOwners;
+    std::vector<std::unique_ptr<StartedProgram>> windowOwners;
 };
 
 
@@ -205,6 +204,7 @@ TEST(LargeMonitorTest, FillsTheHeightBetweenBars)
 // The signal, by name.
 struct SignalCase {
     const char* name;
+    int signal;
 };
 
 class EndingSignalTest : public WindowRunTest, public testing::WithParamInterface<SignalCase> {};
@@ -213,12 +213,12 @@ TEST_P(EndingSignalTest, EndsWithZeroWithinASecond)
 {
     BackgroundRun& run = start("--root --window-id " + otherWindow({0, 0, 300, 225}));
     ASSERT_TRUE(becomesPainted({100, 10, 190, 200}));
-    ASSERT_EQ(runCommand(std::string("kill -") + GetParam().name + " " + std::to_string(run.pid())), 0);
+    ASSERT_TRUE(run.signal(GetParam().signal));
     EXPECT_EQ(run.exitStatus(1.0), 0);
     EXPECT_EQ(run.errors(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, testing::Values(SignalCase{"TERM"}, SignalCase{"INT"}), CaseName());
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, testing::Values(SignalCase{"TERM", SIGTERM}, SignalCase{"INT", SIGINT}), CaseName());
 
 struct RefusedCase {
     const char* name;
@@ -249,7 +249,7 @@ TEST_F(WindowRunTest, GarbageInXScreenSaverWindowWarnsAndDrawsOnTheRoot)
 {
     BackgroundRun& run = start("--root", "export XSCREENSAVER_WINDOW=garbage");
     EXPECT_TRUE(becomesPainted({0, 0, screenWidth, screenHeight}, 300)) << run.errors();
-    ASSERT_EQ(runCommand("kill -TERM " + std::to_string(run.pid())), 0);
+    ASSERT_TRUE(run.signal(SIGTERM));
     EXPECT_EQ(run.exitStatus(2), 0);
     EXPECT_NE(run.errors().find("XSCREENSAVER_WINDOW"), std::string::npos) << run.errors();
     EXPECT_EQ(run.errors().find('\n'), run.errors().size() - 1) << run.errors();
@@ -301,11 +301,9 @@ TEST_F(WindowRunTest, RunsStartedTogetherPaintDifferentPictures)
 {
     const Area left{0, 0, 400, 300}, right{400, 0, 400, 300};
     const std::string a = otherWindow(left), b = otherWindow(right);
-    // The first one started by the second one's set-up, a moment before it:
-    // the same second, as the daemon starts them.
-    start("--window-id " + b + " --no-presets --no-image",
-          "\"$SCREENSAVER\" --window-id " + a + " --no-presets --no-image 2>/dev/null & echo $! >first.pid");
-    windowOwners.push_back(std::to_string(std::atoi(readFile(home.file("first.pid")).c_str())));
+    // One right after the other: the same second, as the daemon starts them.
+    start("--window-id " + a + " --no-presets --no-image");
+    start("--window-id " + b + " --no-presets --no-image");
     ASSERT_TRUE(becomesPainted({100, 10, 290, 280}) && becomesPainted({500, 10, 290, 280}));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::string shot = server->screenshot(screenWidth, screenHeight);
@@ -335,7 +333,7 @@ TEST_P(SideBySideTest, EachPaintsAndEachEndsOnTerm)
     for (const Area& pane : panes)
         EXPECT_TRUE(becomesPainted({pane.x + 70, pane.y + 5, 125, 140}, 200, 20)) << pane.x << "," << pane.y;
     for (const auto& run : runs)
-        ASSERT_EQ(runCommand("kill -TERM " + std::to_string(run->pid())), 0);
+        ASSERT_TRUE(run->signal(SIGTERM));
     for (const auto& run : runs) {
         EXPECT_EQ(run->exitStatus(3), 0);
         EXPECT_EQ(run->errors(), "");

@@ -3,6 +3,7 @@
 // (tests/support/daemon-session.sh).
 #include "tests/support/xserver.h"
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -31,8 +32,8 @@ protected:
     void TearDown() override
     {
         session("stop '" + work.path() + "'");
-        for (int pid : running())
-            runCommand("kill -9 " + std::to_string(pid));
+        for (const ProcessIdentity& who : running())
+            signalProcess(who, SIGKILL);
     }
     std::string program() const { return work.file("bin/marbleflow"); }
     int session(const std::string& arguments) const
@@ -45,19 +46,16 @@ protected:
         return session("as-user '" + work.path() + "' xscreensaver-command " + option + " >/dev/null");
     }
     // The display mode's processes that have not ended (a zombie has ended).
-    std::set<int> running() const
+    std::vector<ProcessIdentity> running() const
     {
-        std::set<int> pids;
+        std::vector<ProcessIdentity> found;
         const std::string wanted = program() + '\0' + "--root" + '\0';
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") == std::string::npos &&
-                readFile(entry.path().string() + "/cmdline") == wanted)
-                pids.insert(std::atoi(name.c_str()));
-        }
-        return pids;
+        for (const ProcessIdentity& who : descendantsNamed("marbleflow"))
+            if (readFile("/proc/" + std::to_string(who.pid) + "/cmdline") == wanted)
+                found.push_back(who);
+        return found;
     }
-    std::string parentName(int pid) const
+    std::string parentName(pid_t pid) const
     {
         const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
         std::istringstream fields(stat.substr(stat.rfind(')') + 2));
@@ -91,29 +89,29 @@ protected:
 TEST_F(DaemonTest, OneRunPerScreenPaintsItAndAllEndWhenTheUserComesBack)
 {
     ASSERT_EQ(daemonCommand("-activate"), 0) << readFile(work.file("session.err"));
-    std::set<int> seen;
-    ASSERT_TRUE(waitUntil(10, [&] {
-        const std::set<int> now = running();
-        seen.insert(now.begin(), now.end());
-        return now.size() == 2;
-    })) << "display modes running: " << running().size() << "\n" << readFile(work.file("daemon.log"));
-    for (int pid : running())
-        EXPECT_EQ(parentName(pid), "xscreensaver-gf") << "started by the daemon";  // comm is cut at 15 bytes
+    std::set<std::pair<pid_t, unsigned long long>> seen;
+    const auto see = [&] {
+        const std::vector<ProcessIdentity> now = running();
+        for (const ProcessIdentity& who : now)
+            seen.insert({who.pid, who.startTime});
+        return now.size();
+    };
+    ASSERT_TRUE(waitUntil(10, [&] { return see() == 2; })) << "display modes running: " << running().size() << "\n" << readFile(work.file("daemon.log"));
+    for (const ProcessIdentity& who : running())
+        EXPECT_EQ(parentName(who.pid), "xscreensaver-gf") << "started by the daemon";  // comm is cut at 15 bytes
     EXPECT_TRUE(waitUntil(10, [&] { return painted(0, 640, 480) > 300 && painted(1, 800, 600) > 300; }))
         << painted(0, 640, 480) << " " << painted(1, 800, 600);
     // A while longer: a display mode that ends is started again at once.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < until) {
-        const std::set<int> now = running();
-        seen.insert(now.begin(), now.end());
+        see();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(seen.size(), 2u) << "a display mode was started twice";
 
     ASSERT_EQ(daemonCommand("-deactivate"), 0);
     EXPECT_TRUE(waitUntil(3, [&] { return running().empty(); })) << running().size() << " still running";
-    const int daemon = std::atoi(readFile(work.file("daemon.pid")).c_str());
-    EXPECT_EQ(runCommand("kill -0 " + std::to_string(daemon)), 0) << "the daemon ended";
+    EXPECT_EQ(descendantsNamed("xscreensaver").size(), 1u) << "the daemon ended";
     EXPECT_EQ(daemonCommand("-time"), 0) << "the daemon does not answer";
 }
 

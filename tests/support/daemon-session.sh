@@ -12,6 +12,7 @@
 #       Runs PROGRAM as the daemon's user, with its HOME and DISPLAY.
 #   daemon-session.sh stop WORK
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/processes.sh"
 
 action="$1"
 work="$2"
@@ -46,16 +47,18 @@ programs: "Marbleflow" $command \\n
 END
     [ "$(id -u)" -eq 0 ] && chown -R "nobody:$(id -g nobody)" "$work/home" "$work/run"
     # -displayfd: Xvfb picks a free display number and writes it once it listens.
-    Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$work/display.fd" >"$work/xvfb.log" 2>&1 &
-    echo $! >"$work/xvfb.pid"
+    start_program xvfb Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$work/display.fd" >"$work/xvfb.log" 2>&1
+    save_program xvfb "$work/xvfb.pid"
+    number=""
     for _ in $(seq 100); do
-        grep -q . "$work/display.fd" 2>/dev/null && break
+        number="$(cat "$work/display.fd" 2>/dev/null || true)"
+        [[ "$number" =~ ^[0-9]+$ ]] && [ "$(tail -c1 "$work/display.fd")" = "" ] && break
         sleep 0.1
     done
-    grep -q . "$work/display.fd" || { echo "Xvfb did not start" >&2; exit 1; }
-    echo ":$(head -n1 "$work/display.fd")" >"$work/display"
-    (become_user xscreensaver -no-splash) >"$work/daemon.log" 2>&1 &
-    echo $! >"$work/daemon.pid"
+    [[ "$number" =~ ^[0-9]+$ ]] || { echo "Xvfb did not start (display '$number')" >&2; exit 1; }
+    echo ":$number" >"$work/display"
+    start_program daemon become_user xscreensaver -no-splash >"$work/daemon.log" 2>&1
+    save_program daemon "$work/daemon.pid"
     for _ in $(seq 100); do
         (become_user xscreensaver-command -time) >/dev/null 2>&1 && break
         sleep 0.1
@@ -68,8 +71,8 @@ as-user)
     ;;
 stop)
     for name in daemon xvfb; do
-        if [ -s "$work/$name.pid" ]; then
-            kill "$(cat "$work/$name.pid")" 2>/dev/null || true
+        if [ -e "$work/$name.pid" ]; then
+            load_program "$name" "$work/$name.pid" 1 && end_program "$name"
             rm -f "$work/$name.pid"
         fi
     done

@@ -8,21 +8,23 @@
 
 namespace {
 
-// Records the pid at once and the exit status at the end, for the test to
-// poll. The screensaver runs after the set-up ($2) in a shell of its own; its
-// stderr comes through a pipe, which a file size limit of the set-up does not
-// stop.
+// The screensaver runs after the set-up ($2) in the shell that the test
+// started, which becomes it. Its stderr comes through a pipe, which a file size
+// limit of the set-up does not stop.
 const char* const startScript =
     "name=$1; setup=$2; shift 2\n"
     "rm -f \"$name.fifo\"; mkfifo \"$name.fifo\"\n"
     "cat \"$name.fifo\" >\"$name.err\" &\n"
-    "sh -c \"$setup\"'\n exec \"$SCREENSAVER\" \"$@\"' screensaver \"$@\" 2>\"$name.fifo\" &\n"
-    "run=$!\n"
-    "echo $run >\"$name.pid\"\n"
-    "wait $run\n"
-    "status=$?\n"
-    "wait\n"
-    "echo $status >\"$name.status\"\n";
+    "exec sh -c \"$setup\"'\n exec \"$SCREENSAVER\" \"$@\"' screensaver \"$@\" 2>\"$name.fifo\"\n";
+
+std::string startCommand(const TempDir& home, const std::string& name, const std::string& display,
+                         const std::string& arguments, const std::string& setUp)
+{
+    std::ofstream(home.file("start.sh")) << startScript;
+    std::ofstream(home.file(name + ".setup")) << (setUp.empty() ? ":" : setUp);
+    return screensaverEnvironment(home) + "exec " + (display.empty() ? "env -u DISPLAY" : "env DISPLAY=" + display) +
+           " sh start.sh " + name + " \"$(cat '" + name + ".setup')\" " + arguments + " >/dev/null";
+}
 
 }  // namespace
 
@@ -45,40 +47,15 @@ int ScreensaverTest::runNow(const std::string& arguments, const std::string& dis
 
 BackgroundRun::BackgroundRun(const TempDir& home, const std::string& name, const std::string& display,
                              const std::string& arguments, const std::string& setUp)
-    : home_(home), name_(name)
+    : home_(home), name_(name), program_(startCommand(home, name, display, arguments, setUp))
 {
-    std::ofstream(home.file("start.sh")) << startScript;
-    std::ofstream(home.file(name + ".setup")) << (setUp.empty() ? ":" : setUp);
-    runCommand(screensaverEnvironment(home) + (display.empty() ? "env -u DISPLAY" : "DISPLAY=" + display) +
-               " sh start.sh " + name + " \"$(cat '" + name + ".setup')\" " + arguments + " >/dev/null 2>&1 &");
-    waitUntil(10, [&] { return readFile(home.file(name + ".pid")).find('\n') != std::string::npos; });
-}
-
-BackgroundRun::~BackgroundRun()
-{
-    if (!finished() && pid() > 0)
-        runCommand("kill -9 " + std::to_string(pid()) + " 2>/dev/null");
-}
-
-bool BackgroundRun::finished() const
-{
-    return readFile(home_.file(name_ + ".status")).find('\n') != std::string::npos;
-}
-
-int BackgroundRun::exitStatus(double seconds) const
-{
-    if (!waitUntil(seconds, [&] { return finished(); }))
-        return -1;
-    return std::atoi(readFile(home_.file(name_ + ".status")).c_str());
-}
-
-int BackgroundRun::pid() const
-{
-    return std::atoi(readFile(home_.file(name_ + ".pid")).c_str());
 }
 
 std::string BackgroundRun::errors() const
 {
+    // The pipe's reader writes the last of it a moment after the run ends.
+    if (finished())
+        program_.groupEnded(2);
     return readFile(home_.file(name_ + ".err"));
 }
 

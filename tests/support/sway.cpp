@@ -5,23 +5,21 @@
 #include "tests/support/rfb.h"
 #include "tests/support/xserver.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-const char* const startScript =
+// For programs that another program of the session starts: the pid at once,
+// the exit status at the end, each a whole line.
+const char* const recordScript =
     "name=$1; shift\n"
     "sh -c \"exec $1\" 2>\"$name.err\" &\n"
     "echo $! >\"$name.pid\"\n"
     "wait $!\n"
     "echo $? >\"$name.status\"\n";
-
-std::string firstLine(const std::string& text)
-{
-    return text.substr(0, text.find('\n'));
-}
 
 // The first socket in `dir` whose name starts with `prefix` ("" if none).
 std::string findSocket(const std::string& dir, const std::string& prefix)
@@ -66,7 +64,7 @@ HeadlessSway::HeadlessSway(const std::vector<OutputSize>& outputs)
     }
     // CI may check the repository out where the unprivileged user cannot reach.
     runCommand("cp '" SCREENSAVER "' '" + screensaver() + "' && chmod 755 '" + screensaver() + "'");
-    std::ofstream(file("start.sh")) << startScript;
+    std::ofstream(file("record.sh")) << recordScript;
     std::ofstream config(file("sway.conf"));
     config << "xwayland enable\noutput * bg #ff00ff solid_color\n";
     for (size_t i = 0; i < outputs.size(); i++)
@@ -78,10 +76,10 @@ HeadlessSway::HeadlessSway(const std::vector<OutputSize>& outputs)
                                         "WLR_HEADLESS_OUTPUTS=" +
                                         std::to_string(outputs.size()) + " ";
     // A session of its own, so that everything sway forks can be stopped with it.
-    runCommand("cd '" + dir_.path() + "' && setsid " + asUser_ + "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=. " +
-               "XDG_RUNTIME_DIR='" + dir_.path() + "' " + swayEnvironment + "sway -c sway.conf >sway.log 2>&1 & " +
-               "echo $! >'" + file("sway.pid") + "'");
-    swayPid_ = firstLine(readFile(file("sway.pid")));
+    sway_ = std::make_unique<StartedProgram>("cd '" + dir_.path() + "' && exec " + asUser_ +
+                                                 "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=. XDG_RUNTIME_DIR='" +
+                                                 dir_.path() + "' " + swayEnvironment + "sway -c sway.conf >sway.log 2>&1",
+                                             true);
     if (!waitUntil(10, [&] {
             swaySocket_ = findSocket(dir_.path(), "sway-ipc.");
             waylandDisplay_ = findSocket(dir_.path(), "wayland-");
@@ -93,11 +91,13 @@ HeadlessSway::HeadlessSway(const std::vector<OutputSize>& outputs)
     swaySocket_ = file(swaySocket_);
     // Sway tells its clients where its Xwayland listens; Xwayland starts with the first one.
     run("swaymsg exec 'echo \"$DISPLAY\" >display' >/dev/null");
-    if (!waitUntil(10, [&] { return readFile(file("display")).find('\n') != std::string::npos; })) {
-        failure_ = "sway has no Xwayland display: " + readFile(file("sway.log"));
+    const std::optional<std::string> display = readLineFile(file("display"), 10);
+    if (!display || display->size() < 2 || (*display)[0] != ':' ||
+        display->find_first_not_of("0123456789", 1) != std::string::npos) {
+        failure_ = "sway has no Xwayland display: \"" + display.value_or("") + "\" " + readFile(file("sway.log"));
         return;
     }
-    xDisplay_ = firstLine(readFile(file("display")));
+    xDisplay_ = *display;
     if (!waitUntil(10, [&] {
             const Screenshot shot = screenshot("HEADLESS-1");
             return !shot.rgb.empty() && pixelAt(shot.rgb, shot.width, 0, 0) == 0xff00ff;
@@ -107,16 +107,14 @@ HeadlessSway::HeadlessSway(const std::vector<OutputSize>& outputs)
 
 HeadlessSway::~HeadlessSway()
 {
-    for (const std::string& name : started_)
+    started_.clear();
+    for (const auto& [name, who] : recorded_)
         if (!finished(name))
-            runCommand("kill -9 " + std::to_string(pid(name)) + " 2>/dev/null");
-    if (swayPid() <= 0)
-        return;
+            signalProcess(who, SIGKILL);
     // Sway's session: sway, swaybg, Xwayland and the fork that waits for
     // Xwayland to come up, which outlives sway if sway ends first.
-    runCommand("kill " + swayPid_ + " 2>/dev/null");
-    waitUntil(5, [&] { return runCommand("kill -0 " + swayPid_ + " 2>/dev/null") != 0; });
-    runCommand("pkill -9 -s " + swayPid_ + " 2>/dev/null");
+    if (sway_)
+        sway_->end(5);
 }
 
 std::string HeadlessSway::inSession(const std::string& command) const
@@ -134,26 +132,66 @@ int HeadlessSway::run(const std::string& command) const
 
 void HeadlessSway::start(const std::string& name, const std::string& command)
 {
-    started_.push_back(name);
-    runCommand(inSession("sh start.sh " + name + " " + shellQuote(command) + " >/dev/null 2>&1 &"));
-    waitUntil(5, [&] { return readFile(file(name + ".pid")).find('\n') != std::string::npos; });
+    started_[name] = std::make_unique<StartedProgram>("exec " +
+                                                      inSession("exec " + command + " 2>" + name + ".err >/dev/null"));
+}
+
+std::string HeadlessSway::recordedCommand(const std::string& name, const std::string& command) const
+{
+    return "sh record.sh " + name + " " + shellQuote(command);
+}
+
+bool HeadlessSway::waitForRecorded(const std::string& name, double seconds)
+{
+    if (!waitUntil(seconds, [&] { return !readFile(file(name + ".pid")).empty(); })) {
+        ADD_FAILURE() << name << " was not started within " << seconds << " s";
+        return false;
+    }
+    const std::optional<long> pid = readNumberFile(file(name + ".pid"), 1, 2, 1L << 22);
+    const std::optional<ProcessIdentity> who = pid ? identify(pid_t(*pid)) : std::nullopt;
+    // Gone already: its exit status tells the rest.
+    recorded_[name] = who.value_or(ProcessIdentity{pid_t(pid.value_or(0)), 0});
+    return pid.has_value();
 }
 
 bool HeadlessSway::finished(const std::string& name) const
 {
-    return readFile(file(name + ".status")).find('\n') != std::string::npos;
+    const auto program = started_.find(name);
+    if (program != started_.end())
+        return program->second->finished();
+    const std::string status = readFile(file(name + ".status"));
+    return !status.empty() && status.back() == '\n';
 }
 
-int HeadlessSway::pid(const std::string& name) const
+ProcessIdentity HeadlessSway::identity(const std::string& name) const
 {
-    return std::atoi(readFile(file(name + ".pid")).c_str());
+    const auto program = started_.find(name);
+    if (program != started_.end())
+        return program->second->identity();
+    const auto recorded = recorded_.find(name);
+    return recorded != recorded_.end() ? recorded->second : ProcessIdentity{};
 }
 
-int HeadlessSway::exitStatus(const std::string& name, double seconds)
+int HeadlessSway::exitStatus(const std::string& name, double seconds) const
 {
+    const auto program = started_.find(name);
+    if (program != started_.end())
+        return program->second->exitStatus(seconds);
     if (!waitUntil(seconds, [&] { return finished(name); }))
         return -1;
-    return std::atoi(readFile(file(name + ".status")).c_str());
+    return int(readNumberFile(file(name + ".status"), 1, 0, 255).value_or(-1));
+}
+
+bool HeadlessSway::signal(const std::string& name, int signal) const
+{
+    const auto program = started_.find(name);
+    if (program != started_.end())
+        return program->second->signal(signal);
+    std::string refusal;
+    if (signalProcess(identity(name), signal, &refusal))
+        return true;
+    ADD_FAILURE() << "signal " << signal << " to " << name << " not sent: " << refusal;
+    return false;
 }
 
 Screenshot HeadlessSway::screenshot(const std::string& name) const
@@ -175,11 +213,16 @@ Screenshot HeadlessSway::screenshot(const std::string& name) const
     return shot;
 }
 
-int HeadlessSway::xwaylandPid() const
+ProcessIdentity HeadlessSway::xwayland() const
 {
-    // Sway's Xwayland is a grandchild handed to init; its display number is ours alone.
-    runCommand("pgrep -f '^Xwayland " + xDisplay_ + " ' >'" + file("xwayland.pid") + "'");
-    return std::atoi(readFile(file("xwayland.pid")).c_str());
+    // Sway's Xwayland is a grandchild, handed to this test process (the reaper of
+    // orphans below it), and the only one below it with that display.
+    for (const ProcessIdentity& who : descendantsNamed("Xwayland")) {
+        const std::string command = readFile("/proc/" + std::to_string(who.pid) + "/cmdline");
+        if (command.rfind(std::string("Xwayland\0", 9) + xDisplay_ + '\0', 0) == 0)
+            return who;
+    }
+    return {};
 }
 
 int HeadlessSway::startVnc()

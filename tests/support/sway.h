@@ -5,7 +5,10 @@
 #pragma once
 
 #include "tests/support/engine_fixture.h"
+#include "tests/support/process.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,21 +47,30 @@ public:
     // with WAYLAND_DISPLAY, DISPLAY and SWAYSOCK set; returns its exit status.
     int run(const std::string& command) const;
     // Starts `command`, one simple command, the same way in the background
-    // under `name`, in place of the shell so that it gets the pid we keep: its pid
-    // goes to name.pid, its standard error to name.err and its exit status to
-    // name.status once it ends. Stopped with the session if still running.
+    // under `name`, in place of the shell so that it is the program we keep; its
+    // standard error goes to name.err. Ended with the session if still running.
     void start(const std::string& name, const std::string& command);
+    // What a program of the session (swayidle) runs to start `command` under
+    // `name` for the test to follow: it records the pid in name.pid, standard
+    // error in name.err and the exit status in name.status once it ends.
+    std::string recordedCommand(const std::string& name, const std::string& command) const;
+    // Waits up to `seconds` for such a recorded program to have started; false,
+    // with a test failure, when its pid does not come.
+    bool waitForRecorded(const std::string& name, double seconds);
     bool finished(const std::string& name) const;
-    int pid(const std::string& name) const;
+    // The program as it was started (pid and start time).
+    ProcessIdentity identity(const std::string& name) const;
     // The exit status of `name`, or -1 if it goes on for `seconds`.
-    int exitStatus(const std::string& name, double seconds);
+    int exitStatus(const std::string& name, double seconds) const;
+    // Sends `signal` to `name` (a test failure when refused).
+    bool signal(const std::string& name, int signal) const;
     std::string errors(const std::string& name) const { return readFile(file(name + ".err")); }
 
     // Output `name` ("HEADLESS-1", ...) through grim.
     Screenshot screenshot(const std::string& name) const;
-    int swayPid() const { return std::atoi(swayPid_.c_str()); }
-    // The pid of the session's Xwayland, 0 while none runs.
-    int xwaylandPid() const;
+    // The compositor, and its Xwayland (pid 0 while none runs).
+    ProcessIdentity sway() const { return sway_ ? sway_->identity() : ProcessIdentity{}; }
+    ProcessIdentity xwayland() const;
     // Starts wayvnc on a free port of 127.0.0.1 and returns it (0 on failure):
     // its virtual pointer and keyboard are the session's only input devices.
     int startVnc();
@@ -72,8 +84,9 @@ private:
     std::string waylandDisplay_;
     std::string xDisplay_;
     std::string swaySocket_;
-    std::string swayPid_;
-    std::vector<std::string> started_;
+    std::map<std::string, std::unique_ptr<StartedProgram>> started_;
+    std::map<std::string, ProcessIdentity> recorded_;
+    std::unique_ptr<StartedProgram> sway_;
 };
 
 // Single-quotes `text` for the shell.

@@ -1,4 +1,7 @@
-// Test entry: Allegro without a system driver, as the render tool runs it.
+// Test entry: Allegro without a system driver, as the render tool runs it, and
+// whatever a test starts ended with the test.
+#include "tests/support/process.h"
+
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -11,5 +14,6 @@ int main(int argc, char** argv)
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
         return 1;
     set_color_depth(32);
+    guardStartedPrograms();
     return RUN_ALL_TESTS();
 }

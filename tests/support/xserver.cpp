@@ -1,46 +1,28 @@
+// A private Xvfb for the display tests, and what they read and show on it.
 #include "tests/support/xserver.h"
 
-#include <chrono>
-#include <thread>
-
-bool haveProgram(const std::string& name)
-{
-    return runCommand("command -v '" + name + "' >/dev/null 2>&1") == 0;
-}
-
-bool waitFor(double seconds, bool (*done)(const void*), const void* context)
-{
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * programTimeScale);
-    for (;;) {
-        if (done(context))
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
+#include <csignal>
 
 XServer::XServer(const std::string& arguments)
 {
     if (!haveProgram("Xvfb"))
         return;
     // -displayfd lets the server pick a free display number and say it once it listens.
-    runCommand("Xvfb -displayfd 3 -nolisten tcp -noreset " + arguments + " 3>'" + dir_.file("display") + "' >'" +
-               dir_.file("log") + "' 2>&1 & echo $! >'" + dir_.file("pid") + "'");
-    pid_ = std::to_string(std::atoi(readFile(dir_.file("pid")).c_str()));
-    const std::string displayFile = dir_.file("display");
-    if (!waitUntil(10, [&] { return readFile(displayFile).find('\n') != std::string::npos; })) {
+    server_ = std::make_unique<StartedProgram>("exec Xvfb -displayfd 3 -nolisten tcp -noreset " + arguments + " 3>'" +
+                                               dir_.file("display") + "' >'" + dir_.file("log") + "' 2>&1");
+    const std::optional<long> number = readNumberFile(dir_.file("display"), 10, 0, 65535);
+    if (!number) {
         kill();
         return;
     }
-    display_ = ":" + std::to_string(std::atoi(readFile(displayFile).c_str()));
+    display_ = ":" + std::to_string(*number);
 }
 
 XServer::~XServer()
 {
-    if (pid_ != "0")
-        runCommand("kill " + pid_ + " 2>/dev/null");
+    // Its clients first: they end with their connection anyway.
+    otherWindows_.clear();
+    server_.reset();
 }
 
 int XServer::run(const std::string& command) const
@@ -58,9 +40,10 @@ std::string XServer::output(const std::string& command) const
 
 std::string XServer::showOtherWindow(const std::string& geometry) const
 {
-    const std::string name = "marbleflowother" + std::to_string(++windowsShown_);
-    if (run("xmessage -name " + name + " -bg red -fg red -geometry " + geometry + " ' ' >/dev/null 2>&1 &") != 0)
-        return "";
+    const std::string name = "marbleflowother" + std::to_string(otherWindows_.size() + 1);
+    otherWindows_.push_back(std::make_unique<StartedProgram>("DISPLAY=" + display_ + " exec xmessage -name " + name +
+                                                             " -bg red -fg red -geometry " + geometry +
+                                                             " ' ' >/dev/null 2>&1"));
     std::string id;
     waitUntil(10, [&] {
         id = output("xdotool search --onlyvisible --classname " + name);
@@ -80,9 +63,8 @@ std::string XServer::screenshot(int width, int height) const
 
 void XServer::kill()
 {
-    if (pid_ != "0")
-        runCommand("kill -9 " + pid_ + " 2>/dev/null");
-    pid_ = "0";
+    if (server_ && !server_->finished())
+        server_->signal(SIGKILL);
     display_.clear();
 }
 

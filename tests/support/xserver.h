@@ -3,7 +3,9 @@
 #pragma once
 
 #include "tests/support/engine_fixture.h"
+#include "tests/support/process.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,25 +35,10 @@ public:
 
 private:
     TempDir dir_;
+    std::unique_ptr<StartedProgram> server_;
     std::string display_;
-    std::string pid_;
-    mutable int windowsShown_ = 0;
+    mutable std::vector<std::unique_ptr<StartedProgram>> otherWindows_;
 };
-
-// Whether a program is on PATH.
-bool haveProgram(const std::string& name);
-
-// Polls `done` every 20 ms until it holds or `seconds` have passed, stretched by
-// programTimeScale: what a test waits for is mostly a program it started, slower
-// in the sanitizer build.
-bool waitFor(double seconds, bool (*done)(const void*), const void* context);
-
-template <typename Condition>
-bool waitUntil(double seconds, Condition condition)
-{
-    return waitFor(
-        seconds, [](const void* c) { return (*static_cast<const Condition*>(c))(); }, &condition);
-}
 
 // The colour of pixel (x, y) of a screenshot as 0xRRGGBB.
 unsigned pixelAt(const std::string& rgb, int width, int x, int y);
