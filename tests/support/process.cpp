@@ -158,16 +158,13 @@ extern "C" void endStartedGroupsAndDie(int signal)
     raise(signal);
 }
 
-// A test's time limit: within ctest's own (1,500 s by default), so that the
-// test's programs end before the runner would kill the test alone.
-unsigned testTimeLimitSeconds()
-{
-    const double seconds = 180 * programTimeScale;
-    return unsigned(seconds < 1200 ? seconds : 1200);
-}
+// A test's time limit: just within ctest's default of 1,500 s, so that a hung
+// test's programs end before the runner would kill the test alone. Not a
+// judgement of speed: a loaded machine may take ten times the usual time.
+constexpr unsigned testTimeLimitSeconds = 1400;
 
 class CleanUpAfterEachTest : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { alarm(testTimeLimitSeconds()); }
+    void OnTestStart(const testing::TestInfo&) override { alarm(testTimeLimitSeconds); }
     void OnTestEnd(const testing::TestInfo&) override
     {
         alarm(0);
