@@ -133,6 +133,10 @@ struct WindowTarget {
 bool openWindowDisplay(const WindowTarget& target, int frameWidth, int frameHeight, void (*onEnd)(),
                        std::string& failure);
 
+// Whether SIGUSR1 (xsecurelock's "reset": start the picture afresh) arrived
+// since the last call; clears it. Caught from openWindowDisplay on.
+bool restartRequested();
+
 // Text shown in the lower left corner of the window over each frame from the
 // next one on (lines split at '\n'); "" shows none. Call after openWindowDisplay.
 void setWindowCaption(const std::string& text);

@@ -15,6 +15,11 @@ lintian --fail-on error "$deb"
 echo "== apt-get install $deb"
 apt-get install -y -qq "$deb" >/dev/null
 dpkg -L marbleflow >"$root/build/package-files.txt"
+# The other hosts' files, naming the installed display mode.
+for file in /usr/share/applications/screensavers/marbleflow.desktop /usr/libexec/xsecurelock/saver_marbleflow; do
+    grep -qx "$file" "$root/build/package-files.txt" || { echo "not in the package: $file" >&2; exit 1; }
+done
+grep -qx "Exec=/usr/libexec/xscreensaver/marbleflow --root" /usr/share/applications/screensavers/marbleflow.desktop
 
 work="$(mktemp -d)"
 trap 'bash "$session" stop "$work"; rm -rf "$work"' EXIT
@@ -27,7 +32,9 @@ installed_runs() {
     local pid
     for pid in $(pgrep -x marbleflow || true); do
         [ "$(readlink "/proc/$pid/exe" || true)" = /usr/bin/marbleflow ] &&
-            [ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)" = "marbleflow --root " ] && echo "$pid"
+            case "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)" in
+            "marbleflow --root " | "/usr/libexec/xscreensaver/marbleflow --root ") echo "$pid" ;;
+            esac
     done
     return 0
 }
@@ -54,6 +61,25 @@ done
 [ -z "$(installed_runs)" ] || { echo "the display mode outlived the deactivation" >&2; exit 1; }
 bash "$session" stop "$work"
 
+echo "== MATE's screensaver runs the installed entry"
+mate_session="$root/tests/support/mate-session.sh"
+mate_work="$(mktemp -d)"
+trap 'bash "$session" stop "$work"; bash "$mate_session" stop "$mate_work"; rm -rf "$work" "$mate_work"' EXIT
+bash "$mate_session" start "$mate_work" screensavers-marbleflow -screen 0 640x480x24 >/dev/null
+bash "$mate_session" command "$mate_work" -a >/dev/null
+for _ in $(seq 50); do
+    [ -n "$(installed_runs)" ] && break
+    sleep 0.2
+done
+[ "$(installed_runs | wc -l)" -eq 1 ] || { echo "MATE runs no display mode" >&2; cat "$mate_work/mate.log" >&2; exit 1; }
+bash "$mate_session" command "$mate_work" -d >/dev/null
+for _ in $(seq 30); do
+    [ -z "$(installed_runs)" ] && break
+    sleep 0.1
+done
+[ -z "$(installed_runs)" ] || { echo "the display mode outlived MATE's deactivation" >&2; exit 1; }
+bash "$mate_session" stop "$mate_work"
+
 echo "== apt-get remove marbleflow"
 apt-get remove -y -qq marbleflow >/dev/null
 left=0
@@ -66,4 +92,4 @@ while read -r path; do
 done <"$root/build/package-files.txt"
 dpkg -s marbleflow 2>/dev/null | grep -q '^Status: install' && { echo "still installed" >&2; left=1; }
 [ "$left" -eq 0 ]
-echo "package: built, lint-free, installed, ran under the daemon, removed without a trace"
+echo "package: built, lint-free, installed, ran under the XScreenSaver daemon and MATE, removed without a trace"
