@@ -12,6 +12,7 @@
 #   mate-session.sh stop WORK
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/processes.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 action="$1"
 work="$2"
@@ -28,16 +29,7 @@ start)
     theme="$1"
     shift
     mkdir -p "$work/home"
-    start_program xvfb Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$work/display.fd" >"$work/xvfb.log" 2>&1
-    save_program xvfb "$work/xvfb.pid"
-    number=""
-    for _ in $(seq 100); do
-        number="$(cat "$work/display.fd" 2>/dev/null || true)"
-        [[ "$number" =~ ^[0-9]+$ ]] && [ "$(tail -c1 "$work/display.fd")" = "" ] && break
-        sleep 0.1
-    done
-    [[ "$number" =~ ^[0-9]+$ ]] || { echo "Xvfb did not start (display '$number')" >&2; exit 1; }
-    echo ":$number" >"$work/display"
+    start_session_xvfb "$work" "$@"
     # Inside the session: its address for the commands, the settings (dconf,
     # started by the bus), then the screensaver in the foreground; the session
     # ends with it.
@@ -52,7 +44,7 @@ exec mate-screensaver --no-daemon --debug
 END
     cd "$work/home"
     start_program session env -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR -u GSETTINGS_BACKEND HOME="$work/home" \
-        DISPLAY=":$number" XDG_CURRENT_DESKTOP=MATE dbus-run-session -- bash "$work/inside.sh" \
+        DISPLAY="$(cat "$work/display")" XDG_CURRENT_DESKTOP=MATE dbus-run-session -- bash "$work/inside.sh" \
         >"$work/mate.log" 2>&1
     save_program session "$work/session.pid"
     for _ in $(seq 100); do
@@ -67,12 +59,7 @@ command)
     in_session mate-screensaver-command "$@"
     ;;
 stop)
-    for name in session xvfb; do
-        if [ -e "$work/$name.pid" ]; then
-            load_program "$name" "$work/$name.pid" 1 && end_program "$name"
-            rm -f "$work/$name.pid"
-        fi
-    done
+    end_session "$work" session xvfb
     ;;
 *)
     echo "usage: mate-session.sh start|command|stop WORK ..." >&2
