@@ -6,6 +6,7 @@
 #include "engine/run.h"
 #include "engine/start.h"
 #include "state/canvas.h"
+#include "state/options.h"
 #include "state/pass.h"
 
 #include <allegro.h>
@@ -52,7 +53,21 @@ private:
     std::string text_ = "FPS: ...";
 };
 
-void runLoop(bool showFps)
+// A fresh start of the picture, as a new run would have it (the settings
+// read again, the engine rebuilt, a new random picture). False when the
+// engine bitmaps no longer fit in memory.
+bool restartPicture()
+{
+    if (optionsReloadHook)
+        optionsReloadHook();
+    stopEngine();
+    if (!startEngine())
+        return false;
+    beginPicture();
+    return true;
+}
+
+bool runLoop(bool showFps)
 {
     FpsMeter meter;
     meter.restart();
@@ -64,6 +79,8 @@ void runLoop(bool showFps)
             continue;
         if (woke)
             meter.restart();
+        if (restartRequested() && !restartPicture())
+            return false;
         // Keys belong to whoever owns the window: the colour shift never sees Shift here.
         shiftHeld = false;
         runPass();
@@ -71,6 +88,7 @@ void runLoop(bool showFps)
             setWindowCaption(meter.text());
         waitForTick(tickCount);
     }
+    return true;
 }
 
 }  // namespace
@@ -86,16 +104,20 @@ int runInWindow(const WindowTarget& target, bool showFps)
         return windowRunFailed;
     }
     tickTimerHook = installTickTimer;
-    if (!startEngine()) {
-        std::fprintf(stderr, "marbleflow: out of memory for the engine bitmaps\n");
-        closeWindowDisplay();
-        return windowRunFailed;
+    // A picture restarted on request rebuilds the engine, which may then find no memory.
+    const bool engineStarted = startEngine();
+    if (engineStarted) {
+        beginPicture();
+        if (runLoop(showFps)) {
+            stopEngine();
+            removeTickTimer();
+            closeWindowDisplay();
+            return 0;
+        }
     }
-    beginPicture();
-    runLoop(showFps);
-
-    stopEngine();
-    removeTickTimer();
+    std::fprintf(stderr, "marbleflow: out of memory for the engine bitmaps\n");
+    if (engineStarted)
+        removeTickTimer();
     closeWindowDisplay();
-    return 0;
+    return windowRunFailed;
 }

@@ -7,7 +7,8 @@
 // Runs the engine in `target` until the window is destroyed (or, our own,
 // closed), the X connection is lost, or SIGTERM or SIGINT arrive: the start
 // of the full-screen run (startEngine, beginPicture) and one runPass per tick,
-// sleeping while nothing can be seen. With `showFps` the passes per second
+// sleeping while nothing can be seen; SIGUSR1 starts the picture afresh (the
+// settings read again, the engine started anew). With `showFps` the passes per second
 // and the processor load stand in the window's lower left corner. The options
 // (state/options.h) and optionsReloadHook are the caller's. Returns the exit
 // code: 0 after a run, 2 with a one-line reason on stderr when the window

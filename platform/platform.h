@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The clock the tick speeds are counted in, in ticks per second: a speed of
 // s calls the handler timerClockHz / s times per second.
@@ -133,6 +134,10 @@ struct WindowTarget {
 bool openWindowDisplay(const WindowTarget& target, int frameWidth, int frameHeight, void (*onEnd)(),
                        std::string& failure);
 
+// Whether SIGUSR1 (xsecurelock's "reset": start the picture afresh) arrived
+// since the last call; clears it. Caught from openWindowDisplay on.
+bool restartRequested();
+
 // Text shown in the lower left corner of the window over each frame from the
 // next one on (lines split at '\n'); "" shows none. Call after openWindowDisplay.
 void setWindowCaption(const std::string& text);
@@ -157,3 +162,21 @@ void waitUntilSeen();
 
 // The path of the running program, symbolic links resolved ("" if unknown).
 std::string executablePath();
+
+// Programs of ours started in the background (child.cpp).
+
+// Starts the program `arguments[0]` (a path) with `arguments` as its argv, as
+// a child of this process that ends with it, however this process ends (it
+// gets SIGTERM then). Returns its pid, or -1 with a one-line reason in
+// `failure` when it could not be started or its program not run. The caller
+// reaps it.
+int startChildProgram(const std::vector<std::string>& arguments, std::string& failure);
+
+// Sends SIGTERM (with `now`, SIGKILL) to `pid` if it is a child of this
+// process that has not been reaped; does nothing otherwise.
+void endChildProgram(int pid, bool now = false);
+
+// What went wrong with a child, from its wait status: "" when it exited with
+// 0 or was ended by SIGTERM, else "it ended with status N" or "it crashed
+// (signal name)".
+std::string childEndProblem(int waitStatus);

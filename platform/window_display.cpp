@@ -13,6 +13,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -63,6 +64,14 @@ void endRun()
 void onSignal(int)
 {
     endRun();
+}
+
+// xsecurelock's "reset": the run starts its picture afresh at the next pass.
+std::atomic<bool> restartAsked{false};
+
+void onRestartSignal(int)
+{
+    restartAsked.store(true);
 }
 
 // A window destroyed under us makes the requests of a frame in flight fail:
@@ -290,6 +299,8 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
     endCallback.store(onEnd);
     // Signals first: the daemon may end us at any moment from here on.
     catchEndingSignals(onSignal);
+    restartAsked.store(false);
+    catchSignal(SIGUSR1, onRestartSignal);
     display = openXConnection(target.displayName, endRun, onXError, failure);
     if (!display)
         return false;
@@ -343,6 +354,11 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
     watchVisibility(display, window, ownWindow || attributes.map_state == IsViewable, takeWatchedEvents, runEnded);
     makeFrameScreen(frame, acquireScreen, releaseScreen);
     return true;
+}
+
+bool restartRequested()
+{
+    return restartAsked.exchange(false);
 }
 
 void setWindowCaption(const std::string& text)

@@ -74,12 +74,17 @@ void clearXError()
     recordedError = 0;
 }
 
-void catchEndingSignals(void (*handler)(int))
+void catchSignal(int signalNumber, void (*handler)(int))
 {
     struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    sigaction(signalNumber, &action, nullptr);
+}
+
+void catchEndingSignals(void (*handler)(int))
+{
+    catchSignal(SIGTERM, handler);
+    catchSignal(SIGINT, handler);
 }

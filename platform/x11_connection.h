@@ -35,6 +35,10 @@ bool withoutXError(Display* display, Step step)
     return lastXError() == 0 && connectionAlive();
 }
 
+// Calls `handler` on signal `signalNumber`, from the signal handler (so it may
+// only store to lock-free atomics); system calls the signal cuts short go on.
+void catchSignal(int signalNumber, void (*handler)(int));
+
 // Calls `handler` on SIGTERM and SIGINT, from the signal handler (so it may
 // only store to lock-free atomics); system calls the signal cuts short go on.
 void catchEndingSignals(void (*handler)(int));

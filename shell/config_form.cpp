@@ -2,6 +2,7 @@
 // chooser's result, the path checks and the image filter.
 #include "shell/config_form.h"
 
+#include "shell/display_options.h"
 #include "shell/settings.h"
 #include "state/options.h"
 
@@ -16,17 +17,45 @@ namespace {
 struct Box {
     const char* label;
     int32_t* option;
+    std::optional<int32_t> SettingOverrides::*override;  // its display-mode option
 };
 
 const Box boxes[configBoxCount] = {
-    {"Random Pallete Changes", &randPallete}, {"Draw Random Shapes", &drawRandShape},
-    {"Random Effects", &randEffect},          {"Random Views", &randView},
-    {"Faster Changes", &fastChange},          {"Use Presets", &usePreset},
+    {"Random Pallete Changes", &randPallete, &SettingOverrides::randPallete},
+    {"Draw Random Shapes", &drawRandShape, &SettingOverrides::drawRandShape},
+    {"Random Effects", &randEffect, &SettingOverrides::randEffect},
+    {"Random Views", &randView, &SettingOverrides::randView},
+    {"Faster Changes", &fastChange, &SettingOverrides::fastChange},
+    {"Use Presets", &usePreset, &SettingOverrides::usePreset},
 };
+
+int32_t delayOfRate(int rate)
+{
+    return int32_t((1000000 + rate / 2) / rate);
+}
 
 const char* const imageExtensions[] = {".png", ".bmp", ".jpg", ".gif", ".pcx"};
 
 }  // namespace
+
+int frameRateOf(int32_t delay)
+{
+    if (delay <= 0)
+        return highestFrameRate;
+    const int rate = int((1000000 + delay / 2) / delay);
+    return rate < lowestFrameRate ? lowestFrameRate : rate > highestFrameRate ? highestFrameRate : rate;
+}
+
+int32_t delayAfterSlider(int rate, int32_t before)
+{
+    if (rate == frameRateOf(before))
+        return before;
+    if (rate < lowestFrameRate)
+        rate = lowestFrameRate;
+    if (rate > highestFrameRate)
+        rate = highestFrameRate;
+    return delayOfRate(rate);
+}
 
 const char* configBoxLabel(int box)
 {
@@ -39,6 +68,7 @@ ConfigForm formFromSettings()
     form.path = imagePath;
     for (int i = 0; i < configBoxCount; i++)
         form.boxes[i] = boxes[i].option == &fastChange ? *boxes[i].option != 0 : *boxes[i].option == 1;
+    form.delay = passDelay;
     return form;
 }
 
@@ -60,6 +90,7 @@ FormOutcome confirmForm(const ConfigForm& form)
     imagePath = form.path;
     for (int i = 0; i < configBoxCount; i++)
         *boxes[i].option = form.boxes[i] ? 1 : 0;
+    passDelay = form.delay;
     std::string reason;
     if (!saveSettings(&reason)) {
         outcome.message = "The settings could not be saved (" + reason + "); the stored ones are unchanged.";
@@ -87,4 +118,17 @@ bool isImageFileName(const std::string& name)
             return true;
     }
     return false;
+}
+
+std::vector<std::string> previewArguments(const std::string& program, uint32_t window, const ConfigForm& form)
+{
+    SettingOverrides values;
+    values.imagePath = form.path;
+    for (int i = 0; i < configBoxCount; i++)
+        values.*boxes[i].override = form.boxes[i] ? 1 : 0;
+    values.passDelay = form.delay;
+    std::vector<std::string> arguments = {program, "--window-id", std::to_string(window)};
+    for (std::string& word : overrideWords(values))
+        arguments.push_back(std::move(word));
+    return arguments;
 }

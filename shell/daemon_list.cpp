@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <vector>
 
 const char* const daemonProgramFolder = "/usr/libexec/xscreensaver";
@@ -256,45 +257,52 @@ bool writeList(const std::string& path, const std::string& text)
 
 using Edit = ListEdit (*)(const std::string&, const std::string&, std::string&);
 
-int editList(Edit edit, const char* done, const char* already, const std::string& program)
+// Edits the list with the command of `program` and the first of `options`
+// that changes it; says so, or, when none does, that nothing changed.
+int editList(Edit edit, const char* done, const char* already, const std::string& program,
+             std::initializer_list<const char*> options)
 {
     const std::string path = listPath();
     std::string text;
     if (!readList(path, text))
         return 2;
-    const std::string command = daemonCommand(program);
-    std::string result;
-    const ListEdit outcome = edit(text, command, result);
-    switch (outcome) {
-    case ListEdit::changed:
-        if (!writeList(path, result))
+    for (const char* option : options) {
+        const std::string command = daemonCommand(program, option);
+        std::string result;
+        const ListEdit outcome = edit(text, command, result);
+        switch (outcome) {
+        case ListEdit::changed:
+            if (!writeList(path, result))
+                return 2;
+            std::printf("%s: \"Marbleflow\" %s (%s)\n", done, command.c_str(), path.c_str());
+            return 0;
+        case ListEdit::unchanged:
+            continue;
+        default:
+            std::fprintf(stderr, "marbleflow: %s %s; nothing changed\n", path.c_str(), failureText(outcome));
             return 2;
-        std::printf("%s: \"Marbleflow\" %s (%s)\n", done, command.c_str(), path.c_str());
-        return 0;
-    case ListEdit::unchanged:
-        std::printf("%s: \"Marbleflow\" %s (%s); nothing changed\n", already, command.c_str(), path.c_str());
-        return 0;
-    default:
-        std::fprintf(stderr, "marbleflow: %s %s; nothing changed\n", path.c_str(), failureText(outcome));
-        return 2;
+        }
     }
+    std::printf("%s: \"Marbleflow\" %s (%s); nothing changed\n", already, daemonCommand(program).c_str(),
+                path.c_str());
+    return 0;
 }
 
 }  // namespace
 
-std::string daemonCommand(const std::string& program)
+std::string daemonCommand(const std::string& program, const char* options)
 {
     std::error_code failed;
     const std::string inFolder = std::string(daemonProgramFolder) + "/" + programName;
     if (!program.empty() && std::filesystem::equivalent(program, inFolder, failed) && !failed)
-        return std::string(programName) + " --root";
+        return std::string(programName) + " " + options;
     if (!needsQuoting(program))
-        return program + " --root";
+        return program + " " + options;
     // Single quotes keep everything but a single quote, which closes, escapes and reopens.
     std::string quoted = "'";
     for (char c : program)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "' --root";
+    return quoted + "' " + options;
 }
 
 ListEdit addProgramLine(const std::string& text, const std::string& command, std::string& result)
@@ -353,11 +361,13 @@ ListEdit removeProgramLine(const std::string& text, const std::string& command, 
 
 int addToDaemonList()
 {
-    return editList(addProgramLine, "Added to the top of the daemon's list", "Listed already", executablePath());
+    return editList(addProgramLine, "Added to the top of the daemon's list", "Listed already", executablePath(),
+                    {daemonOptions});
 }
 
 int removeFromDaemonList()
 {
+    // A line an older Marbleflow added, without --no-stored-settings, goes too.
     return editList(removeProgramLine, "Taken out of the daemon's list", "Not in the daemon's list",
-                    executablePath());
+                    executablePath(), {daemonOptions, "--root"});
 }

@@ -16,10 +16,16 @@ enum class ListEdit {
     notRemovable,   // our line stands where taking it out would break the list
 };
 
-// The command the daemon runs: "marbleflow --root" when `program` (the running
-// program's path) is the daemon folder's marbleflow, else the program's full
-// path (quoted for the shell where needed) and --root. Reads the file system.
-std::string daemonCommand(const std::string& program);
+// The display mode's options in the daemon's list: the line its settings app
+// writes for Marbleflow at its defaults, so that the app's page is the whole
+// truth (the stored settings play no part there).
+constexpr const char* daemonOptions = "--root --no-stored-settings";
+
+// The command the daemon runs: "marbleflow" and `options` when `program` (the
+// running program's path) is the daemon folder's marbleflow, else the
+// program's full path (quoted for the shell where needed) and `options`.
+// Reads the file system.
+std::string daemonCommand(const std::string& program, const char* options = daemonOptions);
 
 // Puts the line "Marbleflow" `command` at the top of the programs: list of the
 // resource file `text`, as a line of its own right after "programs:", leaving

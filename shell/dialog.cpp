@@ -2,15 +2,18 @@
 // they mean is decided in config_form.
 #include "shell/dialog.h"
 
+#include "platform/platform.h"
 #include "shell/config_form.h"
 #include "shell/icon.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,12 +22,33 @@ const char* const windowTitle = "Marbleflow Screensaver";
 // Responses of the dialog besides GTK's own OK and Cancel.
 constexpr int selectImageResponse = 1;
 
+// The live preview's size at the least.
+constexpr int previewWidth = 320;
+constexpr int previewHeight = 240;
+// How long the preview waits for the values to settle before it restarts.
+constexpr guint previewSettleMs = 150;
+
 // The widgets of the configuration dialog that hold or show something.
 struct ConfigWidgets {
     GtkWidget* dialog;
     GtkWidget* path;
     GtkWidget* boxes[configBoxCount];
+    GtkWidget* rate;  // the frame-rate slider, in passes a second
+    GtkWidget* preview;
     GtkWidget* message;
+};
+
+// The live preview: the display mode run as our child in the preview area's
+// window, with the dialog's values as they stand. A child rather than the
+// engine in this process: the engine is one process-wide state with its own
+// timer and display, a crash in it leaves the dialog usable, and the display
+// mode already draws into a window it is given and ends when that window goes.
+struct Preview {
+    const ConfigWidgets* widgets = nullptr;
+    int pid = -1;             // the child running now, -1 for none
+    std::vector<int> ending;  // children told to end, not yet reaped
+    guint restartSource = 0;  // the pending restart, 0 for none
+    int32_t shownDelay = 0;  // the delay the slider was set from
 };
 
 void setProgramIcon()
@@ -119,6 +143,12 @@ GtkWidget* leftLabel(const char* text, GtkSizeGroup* group)
     return label;
 }
 
+// The preview area paints nothing itself: the child draws on its window.
+gboolean leavePreviewAlone(GtkWidget*, cairo_t*, gpointer)
+{
+    return TRUE;
+}
+
 GtkWidget* spacedGrid()
 {
     GtkWidget* grid = gtk_grid_new();
@@ -127,10 +157,11 @@ GtkWidget* spacedGrid()
     return grid;
 }
 
-// The path row on top with "Select Image" at its right; below it, each label
-// with its box at its right, the boxes lined up with the path; OK and Cancel
-// at the lower right; under all, a message line, hidden while empty. The boxes
-// have a grid of their own so that Tab visits them all before OK and Cancel.
+// The path row on top with "Select Image" at its right; below it the live
+// preview; below that each label with its box at its right, the boxes lined up
+// with the path, and the frame-rate slider; OK and Cancel at the lower right;
+// under all, a message line, hidden while empty. The boxes have a grid of
+// their own so that Tab visits them all before OK and Cancel.
 ConfigWidgets buildConfigDialog()
 {
     ConfigWidgets w;
@@ -154,6 +185,16 @@ ConfigWidgets buildConfigDialog()
     gtk_grid_attach(GTK_GRID(grid), w.path, 1, 0, 1, 1);
     gtk_grid_attach(GTK_GRID(grid), responseButton(w.dialog, "Select Image", selectImageResponse), 2, 0, 1, 1);
 
+    // Under the path, the picture as the values stand.
+    GtkWidget* previewLabel = leftLabel("Preview", labels);
+    gtk_widget_set_valign(previewLabel, GTK_ALIGN_START);
+    gtk_grid_attach(GTK_GRID(grid), previewLabel, 0, 1, 1, 1);
+    w.preview = gtk_drawing_area_new();
+    gtk_widget_set_size_request(w.preview, previewWidth, previewHeight);
+    gtk_widget_set_app_paintable(w.preview, TRUE);
+    g_signal_connect(w.preview, "draw", G_CALLBACK(leavePreviewAlone), nullptr);
+    gtk_grid_attach(GTK_GRID(grid), w.preview, 1, 1, 1, 1);
+
     GtkWidget* options = spacedGrid();
     for (int i = 0; i < configBoxCount; i++) {
         gtk_grid_attach(GTK_GRID(options), leftLabel(configBoxLabel(i), labels), 0, i, 1, 1);
@@ -163,21 +204,28 @@ ConfigWidgets buildConfigDialog()
         g_signal_connect(w.boxes[i], "key-press-event", G_CALLBACK(enterIsOk), nullptr);
         gtk_grid_attach(GTK_GRID(options), w.boxes[i], 1, i, 1, 1);
     }
+    gtk_grid_attach(GTK_GRID(options), leftLabel("Frame rate", labels), 0, configBoxCount, 1, 1);
+    w.rate = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, lowestFrameRate, highestFrameRate, 1);
+    gtk_scale_set_digits(GTK_SCALE(w.rate), 0);
+    gtk_scale_set_value_pos(GTK_SCALE(w.rate), GTK_POS_RIGHT);
+    gtk_widget_set_hexpand(w.rate, TRUE);
+    atk_object_set_name(gtk_widget_get_accessible(w.rate), "Frame rate");
+    gtk_grid_attach(GTK_GRID(options), w.rate, 1, configBoxCount, 1, 1);
     g_object_unref(labels);  // the labels hold it now
-    gtk_grid_attach(GTK_GRID(grid), options, 0, 1, 2, 1);
+    gtk_grid_attach(GTK_GRID(grid), options, 0, 2, 2, 1);
 
     GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     GtkWidget* ok = responseButton(w.dialog, "OK", GTK_RESPONSE_OK);
     gtk_box_pack_start(GTK_BOX(buttons), ok, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(buttons), responseButton(w.dialog, "Cancel", GTK_RESPONSE_CANCEL), FALSE, FALSE, 0);
     gtk_widget_set_valign(buttons, GTK_ALIGN_END);
-    gtk_grid_attach(GTK_GRID(grid), buttons, 2, 1, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), buttons, 2, 2, 1, 1);
 
     w.message = gtk_label_new("");
     gtk_label_set_line_wrap(GTK_LABEL(w.message), TRUE);
     gtk_label_set_max_width_chars(GTK_LABEL(w.message), 60);
     gtk_label_set_xalign(GTK_LABEL(w.message), 0);
-    gtk_grid_attach(GTK_GRID(grid), w.message, 0, 2, 3, 1);
+    gtk_grid_attach(GTK_GRID(grid), w.message, 0, 3, 3, 1);
 
     gtk_widget_show_all(w.dialog);
     gtk_widget_hide(w.message);
@@ -187,19 +235,22 @@ ConfigWidgets buildConfigDialog()
     return w;
 }
 
-void showForm(const ConfigWidgets& w, const ConfigForm& form)
+void showForm(const ConfigWidgets& w, Preview& preview, const ConfigForm& form)
 {
     gtk_entry_set_text(GTK_ENTRY(w.path), form.path.c_str());
     for (int i = 0; i < configBoxCount; i++)
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w.boxes[i]), form.boxes[i]);
+    preview.shownDelay = form.delay;
+    gtk_range_set_value(GTK_RANGE(w.rate), frameRateOf(form.delay));
 }
 
-ConfigForm readForm(const ConfigWidgets& w)
+ConfigForm readForm(const ConfigWidgets& w, const Preview& preview)
 {
     ConfigForm form;
     form.path = gtk_entry_get_text(GTK_ENTRY(w.path));
     for (int i = 0; i < configBoxCount; i++)
         form.boxes[i] = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w.boxes[i]));
+    form.delay = delayAfterSlider(int(gtk_range_get_value(GTK_RANGE(w.rate)) + 0.5), preview.shownDelay);
     return form;
 }
 
@@ -209,6 +260,92 @@ void showMessage(const ConfigWidgets& w, const std::string& message)
     gtk_widget_set_visible(w.message, !message.empty());
     if (!message.empty())
         std::fprintf(stderr, "marbleflow: %s\n", message.c_str());
+}
+
+void onPreviewEnded(GPid pid, gint status, gpointer data)
+{
+    Preview& preview = *static_cast<Preview*>(data);
+    g_spawn_close_pid(pid);
+    const auto ended = std::find(preview.ending.begin(), preview.ending.end(), pid);
+    if (ended != preview.ending.end()) {
+        preview.ending.erase(ended);  // one we ended
+        return;
+    }
+    preview.pid = -1;
+    const std::string problem = childEndProblem(status);
+    if (!problem.empty())
+        showMessage(*preview.widgets, "The preview stopped: " + problem + ".");
+}
+
+// Ends the preview running now; it is reaped when it has ended.
+void stopPreview(Preview& preview)
+{
+    if (preview.pid > 0) {
+        endChildProgram(preview.pid);
+        preview.ending.push_back(preview.pid);
+    }
+    preview.pid = -1;
+}
+
+gboolean restartPreview(gpointer data)
+{
+    Preview& preview = *static_cast<Preview*>(data);
+    const ConfigWidgets& w = *preview.widgets;
+    preview.restartSource = 0;
+    stopPreview(preview);
+    GdkWindow* area = gtk_widget_get_window(w.preview);
+    if (!area || !gdk_window_ensure_native(area))
+        return G_SOURCE_REMOVE;
+    std::string failure;
+    const uint32_t window = uint32_t(gdk_x11_window_get_xid(area));
+    preview.pid = startChildProgram(previewArguments(executablePath(), window, readForm(w, preview)), failure);
+    if (preview.pid < 0) {
+        showMessage(w, "The preview could not start: " + failure + ".");
+        return G_SOURCE_REMOVE;
+    }
+    g_child_watch_add(preview.pid, onPreviewEnded, &preview);
+    return G_SOURCE_REMOVE;
+}
+
+// A value changed: the preview starts again once the values settle.
+void schedulePreview(Preview& preview)
+{
+    if (preview.restartSource)
+        g_source_remove(preview.restartSource);
+    preview.restartSource = g_timeout_add(previewSettleMs, restartPreview, &preview);
+}
+
+void onValueChanged(GtkWidget*, gpointer data)
+{
+    schedulePreview(*static_cast<Preview*>(data));
+}
+
+void followValues(const ConfigWidgets& w, Preview& preview)
+{
+    g_signal_connect(w.path, "changed", G_CALLBACK(onValueChanged), &preview);
+    for (GtkWidget* box : w.boxes)
+        g_signal_connect(box, "toggled", G_CALLBACK(onValueChanged), &preview);
+    g_signal_connect(w.rate, "value-changed", G_CALLBACK(onValueChanged), &preview);
+}
+
+// The preview ends with the dialog: asked to, then, if it does not, made to;
+// reaped either way, so that nothing of ours outlives the dialog.
+void endPreview(Preview& preview)
+{
+    if (preview.restartSource)
+        g_source_remove(preview.restartSource);
+    preview.restartSource = 0;
+    stopPreview(preview);
+    for (const bool now : {false, true}) {
+        for (const int pid : preview.ending)
+            endChildProgram(pid, now);
+        const gint64 until = g_get_monotonic_time() + 3 * G_TIME_SPAN_SECOND;
+        while (!preview.ending.empty() && g_get_monotonic_time() < until)
+            if (!g_main_context_iteration(nullptr, FALSE))
+                g_usleep(10000);
+        if (preview.ending.empty())
+            return;
+    }
 }
 
 gboolean isImageFile(const GtkFileFilterInfo* info, gpointer)
@@ -249,8 +386,13 @@ int runConfigDialog(uint32_t parent)
     const ConfigWidgets w = buildConfigDialog();
     // Held until the end: the dialog's window may be destroyed from outside.
     g_object_ref(w.dialog);
+    g_object_ref(w.preview);
     standAbove(w.dialog, parentWindow);
-    showForm(w, formFromSettings());
+    Preview preview;
+    preview.widgets = &w;
+    showForm(w, preview, formFromSettings());
+    followValues(w, preview);
+    restartPreview(&preview);
     for (;;) {
         const int response = gtk_dialog_run(GTK_DIALOG(w.dialog));
         if (response == selectImageResponse) {
@@ -259,12 +401,14 @@ int runConfigDialog(uint32_t parent)
         }
         if (response != GTK_RESPONSE_OK)
             break;  // Cancel, Escape, the close button
-        const FormOutcome outcome = confirmForm(readForm(w));
+        const FormOutcome outcome = confirmForm(readForm(w, preview));
         if (outcome.close)
             break;
         showMessage(w, outcome.message);
     }
+    endPreview(preview);
     gtk_widget_destroy(w.dialog);
+    g_object_unref(w.preview);
     g_object_unref(w.dialog);
     if (parentWindow)
         g_object_unref(parentWindow);

@@ -18,9 +18,12 @@ const char* const displayUsage =
     "  --window             on a 640 x 480 window of its own (the default)\n"
     "  --display D          on the X display D instead of $DISPLAY\n"
     "  --fps, --no-fps      show (or not) the passes per second and the processor load\n"
+    "  --delay MICROSECONDS the time between passes, 1000 to 1000000 (16667: 60 a second);\n"
+    "                       the presets' own rates slow down or speed up alike\n"
     "  --mono, --install, --noinstall, --visual V\n"
     "                       accepted; Marbleflow draws in true colour with the window's own visual\n"
     "Settings for this run only, over the stored ones (two dashes):\n"
+    "  --no-stored-settings                  over the defaults instead: the stored ones are not read\n"
     "  --image PATH, --no-image              the picture to start from, or none\n"
     "  --random-palettes, --no-random-palettes\n"
     "  --shapes, --no-shapes\n"
@@ -37,8 +40,8 @@ const char* const displayUsage =
 
 namespace {
 
-const char* const stockOptions[] = {"root", "window", "window-id", "mono",   "install",
-                                    "noinstall", "visual", "fps",   "no-fps", "display"};
+const char* const stockOptions[] = {"root",   "window", "window-id", "mono",    "install", "noinstall",
+                                    "visual", "fps",    "no-fps",    "display", "delay"};
 
 // The overrides of this run, laid again over every re-read of the settings.
 SettingOverrides runOverrides;
@@ -47,6 +50,35 @@ void reloadWithOverrides()
 {
     loadSettings();
     applyOverrides(runOverrides);
+}
+
+// Under the settings app, the command line is the whole truth: the defaults of
+// a fresh account under it, the settings file never opened. Its picture
+// control left empty passes nothing and means no picture, so no picture is
+// the default here (not a file named "None").
+void defaultsWithOverrides()
+{
+    resetOptions();
+    imagePath = "";
+    usePreset = 0;
+    applyOverrides(runOverrides);
+}
+
+// A whole decimal number from `low` to `high`, nothing else.
+bool parseNumber(const std::string& text, int32_t low, int32_t high, int32_t& value)
+{
+    if (text.empty() || text.size() > 10)
+        return false;
+    int64_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + (c - '0');
+    }
+    if (number < low || number > high)
+        return false;
+    value = int32_t(number);
+    return true;
 }
 
 struct SwitchOption {
@@ -140,7 +172,8 @@ bool parseDisplayCommand(const std::vector<std::string>& words, DisplayCommand& 
     usage = true;
     for (size_t i = 0; i < words.size(); i++) {
         const std::string name = optionName(words[i]);
-        const bool takesValue = name == "window-id" || name == "visual" || name == "display" || name == "image";
+        const bool takesValue =
+            name == "window-id" || name == "visual" || name == "display" || name == "image" || name == "delay";
         if (takesValue && i + 1 >= words.size()) {
             error = words[i] + " needs a value";
             return false;
@@ -174,6 +207,15 @@ bool parseDisplayCommand(const std::vector<std::string>& words, DisplayCommand& 
             command.overrides.imagePath = words[++i];
         } else if (name == "no-image") {
             command.overrides.imagePath = "";
+        } else if (name == "delay") {
+            int32_t delay = 0;
+            if (!parseNumber(words[++i], minPassDelay, maxPassDelay, delay)) {
+                error = words[i - 1] + " takes the microseconds between passes, 1000 to 1000000: \"" + words[i] + "\"";
+                return false;
+            }
+            command.overrides.passDelay = delay;
+        } else if (name == "no-stored-settings") {
+            command.storedSettings = false;
         } else if (setSwitch(name, command.overrides)) {
         } else if (name == "help") {
             command.action = DisplayCommand::help;
@@ -215,17 +257,33 @@ void applyOverrides(const SettingOverrides& overrides)
         {overrides.randPallete, randPallete}, {overrides.drawRandShape, drawRandShape},
         {overrides.randEffect, randEffect},   {overrides.randView, randView},
         {overrides.fastChange, fastChange},   {overrides.usePreset, usePreset},
+        {overrides.passDelay, passDelay},
     };
     for (const auto& [value, field] : fields)
         if (value)
             field = *value;
 }
 
-void keepOverridesOverReloads(const SettingOverrides& overrides)
+std::vector<std::string> overrideWords(const SettingOverrides& overrides)
+{
+    std::vector<std::string> words;
+    if (overrides.imagePath && overrides.imagePath->empty())
+        words.push_back("--no-image");
+    else if (overrides.imagePath)
+        words.insert(words.end(), {"--image", *overrides.imagePath});
+    for (const SwitchOption& option : switchOptions)
+        if (const std::optional<int32_t>& value = overrides.*option.field)
+            words.push_back(std::string("--") + (*value == 1 ? option.on : option.off));
+    if (overrides.passDelay)
+        words.insert(words.end(), {"--delay", std::to_string(*overrides.passDelay)});
+    return words;
+}
+
+void keepOverridesOverReloads(const SettingOverrides& overrides, bool storedSettings)
 {
     runOverrides = overrides;
-    applyOverrides(runOverrides);
-    optionsReloadHook = reloadWithOverrides;
+    optionsReloadHook = storedSettings ? reloadWithOverrides : defaultsWithOverrides;
+    optionsReloadHook();
 }
 
 int runDisplayCommand(const std::vector<std::string>& words)
@@ -262,7 +320,6 @@ int runDisplayCommand(const std::vector<std::string>& words)
         if (!warning.empty())
             std::fprintf(stderr, "marbleflow: %s\n", warning.c_str());
     }
-    loadSettings();
-    keepOverridesOverReloads(command.overrides);
+    keepOverridesOverReloads(command.overrides, command.storedSettings);
     return runInWindow(target, command.showFps);
 }

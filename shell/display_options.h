@@ -15,6 +15,7 @@
 struct SettingOverrides {
     std::optional<std::string> imagePath;  // --image PATH; "" for --no-image
     std::optional<int32_t> randPallete, drawRandShape, randEffect, randView, fastChange, usePreset;
+    std::optional<int32_t> passDelay;  // --delay MICROSECONDS
 };
 
 // What an option command line asks for.
@@ -26,13 +27,16 @@ struct DisplayCommand {
     // --root without --window-id: $XSCREENSAVER_WINDOW decides (resolveRootTarget).
     bool rootAsked = false;
     bool showFps = false;
+    // False (--no-stored-settings): the overrides lie over the defaults, and the
+    // settings file is never read.
+    bool storedSettings = true;
     SettingOverrides overrides;
 };
 
 // Whether a command line whose first word is `firstWord` goes to the option
 // parser: two leading dashes, or one before a stock option name (-root,
 // -window, -window-id, -mono, -install, -noinstall, -visual, -fps, -no-fps,
-// -display). Every other line is the mode-letter command line. Pure.
+// -display, -delay). Every other line is the mode-letter command line. Pure.
 bool goesToOptionParser(const std::string& firstWord);
 
 // A window id as the daemons write them: "0x" and hex digits, or decimal;
@@ -52,20 +56,26 @@ bool parseDisplayCommand(const std::vector<std::string>& words, DisplayCommand& 
 // leaves the root window and a one-line `warning`. Pure.
 WindowTarget resolveRootTarget(const char* environment, std::string& warning);
 
+// The command line that sets `overrides`, as parseDisplayCommand reads it:
+// --image PATH (--no-image for ""), each switch as --x (1) or --no-x (other
+// values), --delay N. Pure.
+std::vector<std::string> overrideWords(const SettingOverrides& overrides);
+
 // Writes the overrides into the options (state/options.h).
 void applyOverrides(const SettingOverrides& overrides);
 
-// Lays `overrides` over the options now and over every re-read of the stored
-// settings from here on: optionsReloadHook becomes loadSettings followed by
-// applyOverrides.
-void keepOverridesOverReloads(const SettingOverrides& overrides);
+// Lays `overrides` over the stored settings (loadSettings), or with
+// `storedSettings` false over the defaults of a fresh account without reading
+// the file, now and at every re-read from here on (optionsReloadHook).
+void keepOverridesOverReloads(const SettingOverrides& overrides, bool storedSettings = true);
 
 // Every option, one a line; --help prints it.
 extern const char* const displayUsage;
 
 // The whole option command line: parses it, then prints the usage or the
-// version, edits the daemon's list, or loads the settings, lays the overrides
-// over them (again after each reload) and runs the display mode. Returns the
+// version, edits the daemon's list, or loads the settings (or, with
+// --no-stored-settings, the defaults), lays the overrides over them (again
+// after each reload) and runs the display mode. Returns the
 // exit code: 0, 1 for a command line that is wrong, 2 when the run or the
 // edit cannot be done. Call once, from main.
 int runDisplayCommand(const std::vector<std::string>& words);

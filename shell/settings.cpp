@@ -1,4 +1,4 @@
-// The settings store: the seven choices in a GLib key file.
+// The settings store: the seven choices and the time between passes in a GLib key file.
 #include "shell/settings.h"
 
 #include "state/options.h"
@@ -12,6 +12,8 @@
 namespace {
 
 const char* const groupName = "Marbleflow Screensaver";
+// The time between passes, in microseconds.
+const char* const delayKey = "delay";
 
 struct Option {
     const char* name;
@@ -36,11 +38,11 @@ std::string settingsFolder()
     return std::string(home) + "/.config/Quorvane";
 }
 
-// Reads one option; leaves the field alone unless the stored text is a whole
-// decimal number that fits 32 bits.
-void readOption(GKeyFile* file, const Option& option)
+// Reads one number into `field`; leaves it alone unless the stored text is a
+// whole decimal number from `low` to `high`.
+void readNumber(GKeyFile* file, const char* name, int32_t& field, int64_t low = INT32_MIN, int64_t high = INT32_MAX)
 {
-    gchar* text = g_key_file_get_value(file, groupName, option.name, nullptr);
+    gchar* text = g_key_file_get_value(file, groupName, name, nullptr);
     if (!text)
         return;
     gchar* end = nullptr;
@@ -49,8 +51,8 @@ void readOption(GKeyFile* file, const Option& option)
     if (*start) {
         errno = 0;
         value = g_ascii_strtoll(start, &end, 10);
-        if (errno == 0 && end && *end == '\0' && value >= INT32_MIN && value <= INT32_MAX)
-            *option.field = static_cast<int32_t>(value);
+        if (errno == 0 && end && *end == '\0' && value >= low && value <= high)
+            field = static_cast<int32_t>(value);
     }
     g_free(text);
 }
@@ -73,7 +75,9 @@ void loadSettings()
             g_free(path);
         }
         for (const Option& option : options)
-            readOption(file, option);
+            readNumber(file, option.name, *option.field);
+        // Files from before it lack it; out of range, it is the default.
+        readNumber(file, delayKey, passDelay, minPassDelay, maxPassDelay);
     }
     g_key_file_free(file);
 }
@@ -93,6 +97,7 @@ bool saveSettings(std::string* reason)
     g_key_file_set_string(file, groupName, "Image Path", imagePath.c_str());
     for (const Option& option : options)
         g_key_file_set_integer(file, groupName, option.name, *option.field);
+    g_key_file_set_integer(file, groupName, delayKey, passDelay);
     // Writes a temporary file and renames it over the old one.
     GError* error = nullptr;
     const gboolean saved = g_key_file_save_to_file(file, settingsFilePath().c_str(), &error);

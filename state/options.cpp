@@ -8,6 +8,7 @@ int32_t randEffect;
 int32_t randView;
 int32_t fastChange;
 int32_t usePreset;
+int32_t passDelay;
 void (*optionsReloadHook)();
 
 void resetOptions()
@@ -18,6 +19,7 @@ void resetOptions()
     randEffect = 1;
     randView = 1;
     fastChange = 0;
+    passDelay = defaultPassDelay;
 }
 
 namespace {

@@ -13,7 +13,8 @@ extern std::atomic<int32_t> tickCount;
 // Passes of the run loop since the last preset step; the pass adds 1, stepPreset
 // sets it to 0.
 extern int32_t frameCount;
-// Speed of the tick in force, in ticks of the timer clock; written by installTick.
+// Speed of the tick in force, in ticks of the timer clock, as the look asks for
+// it (before passDelay scales it); written by installTick.
 extern int32_t tickSpeed;
 // The timer behind countTick, set by the full-screen run before startEngine:
 // called with the handler and its speed, installing it or changing its speed.
@@ -35,6 +36,12 @@ void resetTickCount();
 // The timer handler: adds 1 to tickCount. Safe on any thread.
 void countTick();
 
-// (Re)installs countTick at the given speed through tickTimerHook and records
-// it in tickSpeed. Installing again only changes the speed.
+// The timer's speed for a look whose own speed is `speed`: scaled by
+// passDelay / defaultPassDelay (the same speed at the default delay), at
+// least 1.
+int32_t timerSpeed(int32_t speed);
+
+// (Re)installs countTick through tickTimerHook at timerSpeed(speed), and
+// records `speed`, the look's own, in tickSpeed. Installing again only changes
+// the speed.
 void installTick(int32_t speed);

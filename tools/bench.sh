@@ -15,8 +15,8 @@
 #
 #   bash tools/bench.sh            everything
 #   bash tools/bench.sh presets    one group: presets, effects, views, present, startup,
-#                                  engine, fullscreen, cheap, window, preview, filters,
-#                                  reload, pictures, soak
+#                                  engine, fullscreen, cheap, window, rates, preview,
+#                                  filters, reload, pictures, soak
 #   bash tools/bench.sh --portable presets
 #                                  the same with the portable presentation
 #                                  (the render tool's --no-gathers)
@@ -489,6 +489,26 @@ bench_window() {
     share_row "cheap engine load" 3 5
 }
 
+# The frame-rate slider (--delay): the display mode at 60, 30 and 15 passes a
+# second. The targets are the 60's shares in proportion to the rate: the
+# engine's pace is in passes, so each pass costs the same.
+bench_rates() {
+    share_header "Display mode on the root window of a 1280 x 1024 Xvfb at three rates (--delay)"
+    xvfb_of 1280x1024
+    settings random
+    local own60="" server60="" rate delay own server
+    for rate in 60 30 15; do
+        delay=$(((1000000 + rate / 2) / rate))
+        shares_of --root --delay "$delay"
+        own="$(cut -d' ' -f1 "$work/shares" | median)"
+        server="$(cut -d' ' -f2 "$work/shares" | median)"
+        [ -z "$own60" ] && own60="$own" && server60="$server"
+        share_row "$rate passes a second (--delay $delay)" \
+            "$(awk -v s="$own60" -v r="$rate" 'BEGIN { printf "%.1f", s * r / 60 }')" \
+            "$(awk -v s="$server60" -v r="$rate" 'BEGIN { printf "%.1f", s * r / 60 }')"
+    done
+}
+
 bench_preview() {
     share_header "Display mode in a 400 x 300 preview (--root --window-id)"
     xvfb_of 1280x1024
@@ -540,7 +560,7 @@ main() {
     fi
     local groups=("$@")
     [ ${#groups[@]} -eq 0 ] &&
-        groups=(presets effects views present startup engine fullscreen cheap window preview filters reload pictures)
+        groups=(presets effects views present startup engine fullscreen cheap window rates preview filters reload pictures)
     for g in "${groups[@]}"; do
         "bench_$g"
     done

@@ -15,27 +15,40 @@ lintian --fail-on error "$deb"
 echo "== apt-get install $deb"
 apt-get install -y -qq "$deb" >/dev/null
 dpkg -L marbleflow >"$root/build/package-files.txt"
+# The other hosts' files, naming the installed display mode.
+for file in /usr/share/applications/screensavers/marbleflow.desktop /usr/libexec/xsecurelock/saver_marbleflow; do
+    grep -qx "$file" "$root/build/package-files.txt" || { echo "not in the package: $file" >&2; exit 1; }
+done
+grep -qx "Exec=/usr/libexec/xscreensaver/marbleflow --root" /usr/share/applications/screensavers/marbleflow.desktop
 
 work="$(mktemp -d)"
 trap 'bash "$session" stop "$work"; rm -rf "$work"' EXIT
-display="$(bash "$session" start "$work" "marbleflow --root" -screen 0 640x480x24)"
+display="$(bash "$session" start "$work" "marbleflow --root --no-stored-settings" -screen 0 640x480x24)"
 # The installed program names itself in the daemon's folder, by name alone.
-bash "$session" as-user "$work" marbleflow --add-to-xscreensaver | grep -q "Listed already: \"Marbleflow\" marbleflow --root"
+bash "$session" as-user "$work" marbleflow --add-to-xscreensaver | grep -q "Listed already: \"Marbleflow\" marbleflow --root --no-stored-settings"
 
 echo "== the daemon runs the installed display mode on $display"
 installed_runs() {
     local pid
     for pid in $(pgrep -x marbleflow || true); do
         [ "$(readlink "/proc/$pid/exe" || true)" = /usr/bin/marbleflow ] &&
-            [ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)" = "marbleflow --root " ] && echo "$pid"
+            case "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)" in
+            "marbleflow --root --no-stored-settings " | "/usr/libexec/xscreensaver/marbleflow --root ") echo "$pid" ;;
+            esac
     done
     return 0
 }
+# Waits up to $2 tenths of a second until the installed display mode runs
+# ("started") or none does ("ended").
+await_runs() {
+    for _ in $(seq "$2"); do
+        if [ "$1" = started ]; then [ -n "$(installed_runs)" ] && return 0; else [ -z "$(installed_runs)" ] && return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
 bash "$session" as-user "$work" xscreensaver-command -activate >/dev/null
-for _ in $(seq 50); do
-    [ -n "$(installed_runs)" ] && break
-    sleep 0.2
-done
+await_runs started 100 || true
 [ "$(installed_runs | wc -l)" -eq 1 ] || { echo "no display mode running" >&2; cat "$work/daemon.log" >&2; exit 1; }
 # The share of the screen's pixels that are not black.
 painted() {
@@ -47,12 +60,20 @@ for _ in $(seq 20); do
 done
 awk -v m="$(painted)" 'BEGIN { exit !(m > 0.0003) }' || { echo "the screen stayed black" >&2; exit 1; }
 bash "$session" as-user "$work" xscreensaver-command -deactivate >/dev/null
-for _ in $(seq 30); do
-    [ -z "$(installed_runs)" ] && break
-    sleep 0.1
-done
-[ -z "$(installed_runs)" ] || { echo "the display mode outlived the deactivation" >&2; exit 1; }
+await_runs ended 30 || { echo "the display mode outlived the deactivation" >&2; exit 1; }
 bash "$session" stop "$work"
+
+echo "== MATE's screensaver runs the installed entry"
+mate_session="$root/tests/support/mate-session.sh"
+mate_work="$(mktemp -d)"
+trap 'bash "$session" stop "$work"; bash "$mate_session" stop "$mate_work"; rm -rf "$work" "$mate_work"' EXIT
+bash "$mate_session" start "$mate_work" screensavers-marbleflow -screen 0 640x480x24 >/dev/null
+bash "$mate_session" command "$mate_work" -a >/dev/null
+await_runs started 100 || true
+[ "$(installed_runs | wc -l)" -eq 1 ] || { echo "MATE runs no display mode" >&2; cat "$mate_work/mate.log" >&2; exit 1; }
+bash "$mate_session" command "$mate_work" -d >/dev/null
+await_runs ended 30 || { echo "the display mode outlived MATE's deactivation" >&2; exit 1; }
+bash "$mate_session" stop "$mate_work"
 
 echo "== apt-get remove marbleflow"
 apt-get remove -y -qq marbleflow >/dev/null
@@ -66,4 +87,4 @@ while read -r path; do
 done <"$root/build/package-files.txt"
 dpkg -s marbleflow 2>/dev/null | grep -q '^Status: install' && { echo "still installed" >&2; left=1; }
 [ "$left" -eq 0 ]
-echo "package: built, lint-free, installed, ran under the daemon, removed without a trace"
+echo "package: built, lint-free, installed, ran under the XScreenSaver daemon and MATE, removed without a trace"

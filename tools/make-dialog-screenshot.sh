@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Remakes docs/dialog.png, the README's picture of the configuration dialog:
-# build/marbleflow /c with the settings of a fresh account, on a private Xvfb
-# (build it first; needs Xvfb, xdotool and ImageMagick).
+# build/marbleflow /c with the settings of a fresh account and its live
+# preview painting, on a private Xvfb (build it first; needs Xvfb, xdotool and
+# ImageMagick).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,9 +22,10 @@ if [ -z "$window" ]; then
     echo "the dialog did not show" >&2
     exit 1
 fi
-# The first frame is drawn just after the window maps.
+# The dialog's first frame is drawn just after the window maps; the preview
+# has painted a picture a few seconds later.
 xdotool windowfocus --sync "$window"
-sleep 0.5
+sleep 4
 import -window "$window" -depth 8 -define png:compression-level=9 "$root/docs/dialog.png"
 xdotool key Escape
 wait "$run_pid" || true

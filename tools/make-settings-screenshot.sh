@@ -21,7 +21,7 @@ for mode in /usr/libexec/xscreensaver/*; do ln -s "$mode" "$work/libexec/"; done
 cp "$root/build/marbleflow" "$work/libexec/marbleflow"
 chmod -R a+rX "$work/config" "$work/libexec"
 
-display="$(bash "$session" start "$work" "marbleflow --root" -screen 0 1280x1024x24)"
+display="$(bash "$session" start "$work" "marbleflow --root --no-stored-settings" -screen 0 1280x1024x24)"
 start_program settings unshare --mount bash -c "
     mount --bind '$work/config' /usr/share/xscreensaver/config &&
     mount --bind '$work/libexec' /usr/libexec/xscreensaver &&

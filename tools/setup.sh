@@ -16,12 +16,14 @@ PACKAGES=(
 # Only for the tests: GoogleTest, xdotool to drive the display tests (and the
 # developer scripts in tools/ that make screenshots), the encoders the image
 # tests make files with, a headless Wayland desktop for the tests labelled
-# "wayland", the XScreenSaver daemon the display mode runs under, and what
-# building and checking the Debian package takes (file for cpack's dependency
-# list, lintian). (x11-utils above also gives the display tests xmessage,
+# "wayland", the XScreenSaver daemon the display mode runs under, MATE's
+# screensaver with a private D-Bus session and its settings (dconf), the
+# xsecurelock locker whose saver we install, and what building and checking
+# the Debian package takes (file for cpack's dependency list, lintian). (x11-utils above also gives the display tests xmessage,
 # xwininfo, xprop and xev.) The screensaver itself never needs them.
 TEST_PACKAGES=(libgtest-dev xdotool gifsicle libjpeg-turbo-progs sway xwayland swayidle wayvnc grim
-    xscreensaver xscreensaver-data file lintian)
+    xscreensaver xscreensaver-data mate-screensaver dbus libglib2.0-bin dconf-gsettings-backend xsecurelock
+    file lintian)
 WITH_TESTS="${MARBLEFLOW_TEST_PACKAGES:-0}"
 # Only for the image loaders' fuzz build (see README), not installed here: clang libclang-rt-14-dev
 

@@ -315,6 +315,28 @@ TEST_F(WindowRunTest, RunsStartedTogetherPaintDifferentPictures)
     EXPECT_GT(differing, 290 * 280 / 20);
 }
 
+// A host starting two savers for one window in quick succession (MATE and
+// Xfce on a theme change): both run, each ends on SIGTERM, nothing is left.
+TEST_F(WindowRunTest, TwoStartedOnOneWindowBothRunAndLeaveNothing)
+{
+    const Area pane{0, 0, 400, 300};
+    const std::string window = otherWindow(pane);
+    BackgroundRun& first = start("--root --window-id " + window);
+    BackgroundRun& second = start("--root --window-id " + window);
+    ASSERT_TRUE(becomesPainted({100, 10, 290, 280}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(first.finished()) << first.errors();
+    EXPECT_FALSE(second.finished()) << second.errors();
+    ASSERT_TRUE(first.signal(SIGTERM));
+    EXPECT_EQ(first.exitStatus(3), 0);
+    EXPECT_TRUE(becomesPainted({100, 10, 290, 280})) << "the second one stopped painting";
+    ASSERT_TRUE(second.signal(SIGTERM));
+    EXPECT_EQ(second.exitStatus(3), 0);
+    EXPECT_EQ(first.errors() + second.errors(), "");
+    // Neither takes the full-screen run's lock (its runtime folder is the home here).
+    EXPECT_EQ(runCommand("cd '" + home.path() + "' && ! ls -A | grep -q '\\.lock$'"), 0);
+}
+
 struct CountCase {
     const char* name;
     int count;

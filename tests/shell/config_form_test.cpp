@@ -4,6 +4,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/engine_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,78 @@ TEST_F(ConfigFormTest, OkStoresThePathAndTheBoxesAsZeroAndOne)
     EXPECT_EQ(imagePath, form.path);
     for (int i = 0; i < configBoxCount; i++)
         EXPECT_EQ(*optionFields[i], boxes[i] ? 1 : 0) << configBoxLabel(i);
+}
+
+// The frame-rate slider over passes a second, the delay in microseconds.
+TEST_F(ConfigFormTest, FrameRateSliderAndTheStoredDelay)
+{
+    struct Case {
+        int32_t delay;
+        int rate;
+    };
+    for (const Case c : {Case{16667, 60}, Case{33333, 30}, Case{66667, 15}, Case{1000000, 1}, Case{8333, 120},
+                         Case{1000, 120}, Case{17000, 59}, Case{0, 120}})
+        EXPECT_EQ(frameRateOf(c.delay), c.rate) << c.delay;
+    // Left where it stood, the stored delay stays as it was, to the microsecond.
+    EXPECT_EQ(delayAfterSlider(59, 17000), 17000);
+    EXPECT_EQ(delayAfterSlider(120, 1000), 1000);
+    EXPECT_EQ(delayAfterSlider(30, 16667), 33333);
+    EXPECT_EQ(delayAfterSlider(15, 16667), 66667);
+    EXPECT_EQ(delayAfterSlider(60, 33333), 16667);
+    EXPECT_EQ(delayAfterSlider(0, 16667), 1000000);
+    EXPECT_EQ(delayAfterSlider(500, 16667), 8333);
+
+    // A fresh account shows 60; OK stores the delay, which reads back.
+    loadSettings();
+    ConfigForm form = formFromSettings();
+    EXPECT_EQ(form.delay, 16667);
+    form.delay = 33333;
+    ASSERT_TRUE(confirmForm(form).close);
+    EXPECT_NE(readFile(settingsFilePath()).find("\ndelay=33333\n"), std::string::npos);
+    passDelay = 1;
+    loadSettings();
+    EXPECT_EQ(passDelay, 33333);
+    EXPECT_EQ(formFromSettings().delay, 33333);
+}
+
+// A stored delay the slider cannot stand for is the default; a file from
+// before the slider has none, which is the default too.
+TEST_F(ConfigFormTest, StoredDelayOutOfRangeOrMissingIsTheDefault)
+{
+    const std::string file = settingsFilePath();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    for (const char* delay : {"", "delay=999\n", "delay=1000001\n", "delay=-16667\n", "delay=fast\n", "delay=\n"}) {
+        std::ofstream(file) << "[Marbleflow Screensaver]\nrandPallete=0\n" << delay;
+        passDelay = 5000;
+        loadSettings();
+        EXPECT_EQ(passDelay, 16667) << delay;
+        EXPECT_EQ(randPallete, 0) << delay;
+    }
+    for (const char* delay : {"1000", "1000000", " 20000 "}) {
+        std::ofstream(file) << "[Marbleflow Screensaver]\ndelay=" << delay << "\n";
+        loadSettings();
+        EXPECT_EQ(passDelay, std::atoi(delay)) << delay;
+    }
+}
+
+// The live preview runs the display mode with the dialog's values, not the
+// stored ones: every value on its command line.
+TEST_F(ConfigFormTest, PreviewCommandLineCarriesEveryValue)
+{
+    ConfigForm form;
+    form.path = "/home/me/my pictures/swirl.png";
+    const bool boxes[configBoxCount] = {false, true, false, true, true, false};
+    std::copy(boxes, boxes + configBoxCount, form.boxes);
+    form.delay = 33333;
+    const std::vector<std::string> expected = {
+        "/usr/bin/marbleflow", "--window-id", "4194305", "--image", "/home/me/my pictures/swirl.png",
+        "--no-random-palettes", "--shapes", "--no-random-effects", "--random-views", "--fast", "--no-presets",
+        "--delay", "33333"};
+    EXPECT_EQ(previewArguments("/usr/bin/marbleflow", 0x400001, form), expected);
+    form.path = "";
+    const std::vector<std::string> none = previewArguments("/usr/bin/marbleflow", 0x400001, form);
+    EXPECT_EQ(std::count(none.begin(), none.end(), "--no-image"), 1);
+    EXPECT_EQ(std::count(none.begin(), none.end(), "--image"), 0);
 }
 
 TEST_F(ConfigFormTest, LongPathsAreStoredWhole)

@@ -116,10 +116,13 @@ TEST(DaemonListTest, RefusesWhatItCannotEdit)
 
 TEST(DaemonListTest, CommandNamesTheProgramByItsPathOutsideTheDaemonsFolder)
 {
-    EXPECT_EQ(daemonCommand("/opt/mf/bin/marbleflow"), "/opt/mf/bin/marbleflow --root");
-    EXPECT_EQ(daemonCommand("/home/a b/it's/marbleflow"), "'/home/a b/it'\\''s/marbleflow' --root");
+    // The line the settings app writes for Marbleflow at its defaults.
+    EXPECT_EQ(daemonCommand("/opt/mf/bin/marbleflow"), "/opt/mf/bin/marbleflow --root --no-stored-settings");
+    EXPECT_EQ(daemonCommand("/home/a b/it's/marbleflow"),
+              "'/home/a b/it'\\''s/marbleflow' --root --no-stored-settings");
+    EXPECT_EQ(daemonCommand("/opt/mf/bin/marbleflow", "--root"), "/opt/mf/bin/marbleflow --root");
     if (!std::filesystem::exists(std::string(daemonProgramFolder) + "/marbleflow")) {
-        EXPECT_EQ(daemonCommand(SCREENSAVER), std::string(SCREENSAVER) + " --root");
+        EXPECT_EQ(daemonCommand(SCREENSAVER), std::string(SCREENSAVER) + " --root --no-stored-settings");
     }
 }
 
@@ -135,6 +138,20 @@ protected:
     std::string errors() const { return readFile(home.file("err")); }
     TempDir home;
 };
+
+// A line an older Marbleflow added (the stored settings under the daemon) is
+// taken out too; the list is then as it was before it.
+TEST_F(DaemonListFileTest, FormerLineIsTakenOutToo)
+{
+    std::string withFormer;
+    ASSERT_EQ(addProgramLine(typical, std::string(SCREENSAVER) + " --root", withFormer), ListEdit::changed);
+    std::ofstream(home.file(".xscreensaver"), std::ios::binary) << withFormer;
+    ASSERT_EQ(run("--remove-from-xscreensaver"), 0) << errors();
+    EXPECT_EQ(list(), typical);
+    EXPECT_NE(readFile(home.file("out")).find("Taken out"), std::string::npos);
+    ASSERT_EQ(run("--remove-from-xscreensaver"), 0) << errors();
+    EXPECT_NE(readFile(home.file("out")).find("Not in the daemon's list"), std::string::npos);
+}
 
 TEST_F(DaemonListFileTest, MissingTypicalAndGarbledFiles)
 {

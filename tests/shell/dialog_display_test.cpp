@@ -6,7 +6,9 @@
 #include "tests/support/xserver.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -15,10 +17,11 @@ namespace {
 const char* const title = "^Marbleflow Screensaver$";
 
 // The focus order of the dialog, from the path field: "Select Image", the six
-// boxes, OK, Cancel.
+// boxes, the frame-rate slider, OK, Cancel.
 constexpr int tabsToSelectImage = 1;
 constexpr int tabsToFirstBox = 2;
-constexpr int tabsToCancel = 9;
+constexpr int tabsToSlider = 8;
+constexpr int tabsToCancel = 10;
 
 std::string repeat(const std::string& key, int times)
 {
@@ -98,6 +101,66 @@ protected:
         std::ofstream(settingsFile()) << text;
     }
 
+    // The live previews the dialog runs (its children showing the display mode
+    // in its window) that have not ended: their command lines, one word each.
+    std::vector<std::vector<std::string>> previews() const
+    {
+        std::vector<std::vector<std::string>> found;
+        for (const ProcessIdentity& who : descendantsNamed("marbleflow")) {
+            const std::string proc = "/proc/" + std::to_string(who.pid);
+            const std::string stat = readFile(proc + "/stat");
+            if (stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z")
+                continue;
+            std::vector<std::string> words;
+            const std::string line = readFile(proc + "/cmdline");
+            for (size_t from = 0, end; (end = line.find('\0', from)) != std::string::npos; from = end + 1)
+                words.push_back(line.substr(from, end - from));
+            if (std::find(words.begin(), words.end(), "--window-id") != words.end())
+                found.push_back(words);
+        }
+        return found;
+    }
+    // Waits for exactly one preview whose command line holds `word` ("" for any).
+    std::vector<std::string> previewWith(const std::string& word, double seconds = 10) const
+    {
+        std::vector<std::string> preview;
+        waitUntil(seconds, [&] {
+            const auto all = previews();
+            if (all.size() != 1 || (!word.empty() && std::find(all[0].begin(), all[0].end(), word) == all[0].end()))
+                return false;
+            preview = all[0];
+            return true;
+        });
+        return preview;
+    }
+    // Pixels of the preview's window that the engine painted, from a screenshot.
+    int previewPainted(const std::vector<std::string>& preview, int& width, int& height) const
+    {
+        const auto id = std::find(preview.begin(), preview.end(), "--window-id");
+        if (id == preview.end() || id + 1 == preview.end())
+            return -1;
+        const std::string info = server->output("xwininfo -id " + *(id + 1));
+        int x = 0, y = 0;
+        const auto field = [&](const char* name) {
+            const size_t at = info.find(name);
+            return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
+        };
+        x = field("Absolute upper-left X:");
+        y = field("Absolute upper-left Y:");
+        width = field("Width:");
+        height = field("Height:");
+        const std::string shot = server->screenshot(1280, 1024);
+        if (shot.empty() || x < 0 || y < 0 || width <= 0 || height <= 0)
+            return -1;
+        int count = 0;
+        for (int row = y; row < y + height && row < 1024; row++)
+            for (int column = x; column < x + width && column < 1280; column++) {
+                const unsigned pixel = pixelAt(shot, 1280, column, row);
+                count += pixel != 0 && pixel != 0xffffff;
+            }
+        return count;
+    }
+
     TempDir home;
     std::unique_ptr<XServer> server;
     std::unique_ptr<BackgroundRun> run;
@@ -117,14 +180,14 @@ const char* const oddSettings =
     "[Another Group]\n"
     "kept=yes\n";
 
-// The seven values as the dialog stores them.
-std::string storedValues(const std::string& path, const std::string& options)
+// The seven values as the dialog stores them, and the delay of 60 passes a second.
+std::string storedValues(const std::string& path, const std::string& options, bool withDelay = true)
 {
     const char* names[] = {"randPallete", "drawRandShape", "randEffect", "randView", "fastChange", "usePreset"};
     std::string text = "[Marbleflow Screensaver]\nImage Path=" + path + "\n";
     for (int i = 0; i < 6; i++)
         text += std::string(names[i]) + "=" + options[size_t(i)] + "\n";
-    return text;
+    return withDelay ? text + "delay=16667\n" : text;
 }
 
 TEST_F(DialogTest, FreshAccountShowsNoneAndTheDefaultBoxes)
@@ -188,7 +251,9 @@ TEST_P(BoxToggledTwiceTest, StoresTheValueItHad)
     keys(repeat("Tab", tabs) + " space space" + repeat("shift+Tab", tabs) + " Return");
     expectExitZero();
     const std::string text = stored();
-    EXPECT_NE(text.find(storedValues("/pictures/old.png", "101010")), std::string::npos) << text;
+    // A key new to a group goes after the group's last line, which is blank here.
+    EXPECT_NE(text.find(storedValues("/pictures/old.png", "101010", false)), std::string::npos) << text;
+    EXPECT_NE(text.find("\ndelay=16667\n"), std::string::npos) << text;
     EXPECT_NE(text.find("# chosen by hand"), std::string::npos);
     EXPECT_NE(text.find("kept=yes"), std::string::npos);
 }
@@ -220,6 +285,7 @@ TEST_P(LeavingWithoutOkTest, LeavesTheFileByteForByte)
         keys(GetParam().keys);
     EXPECT_EQ(run->exitStatus(), 0) << run->errors();
     EXPECT_EQ(stored(), oddSettings);
+    EXPECT_TRUE(previews().empty()) << "the preview outlived the dialog";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LeavingWithoutOkTest,
@@ -227,6 +293,73 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeavingWithoutOkTest,
                                          LeaveCase{"Cancel", repeat("Tab", tabsToCancel) + " Return", false},
                                          LeaveCase{"Destroyed", "", true}),
                          CaseName());
+
+// The live preview: the display mode in the dialog, with the values as they
+// stand, not as stored; a change starts it again with the new values.
+TEST_F(DialogTest, LivePreviewPaintsAndFollowsTheValues)
+{
+    writeSettings(oddSettings);
+    open("/c");
+    std::vector<std::string> preview = previewWith("/pictures/old.png");
+    ASSERT_FALSE(preview.empty());
+    EXPECT_NE(std::find(preview.begin(), preview.end(), "--no-shapes"), preview.end());
+    // "Draw Random Shapes" checked: a new preview with shapes, the old one gone;
+    // the stored picture does not load, so the shapes are what it paints.
+    keys(repeat("Tab", tabsToFirstBox + 1) + " space");
+    preview = previewWith("--shapes");
+    ASSERT_FALSE(preview.empty()) << "the preview did not restart with the new value";
+    int width = 0, height = 0;
+    EXPECT_TRUE(waitUntil(10, [&] { return previewPainted(preview, width, height) > 300; }));
+    EXPECT_GE(width, 320);
+    EXPECT_GE(height, 240);
+    // The path typed, not yet stored.
+    keys(repeat("shift+Tab", tabsToFirstBox + 1) + " ctrl+a");
+    type("/nowhere/missing.png");
+    EXPECT_FALSE(previewWith("/nowhere/missing.png").empty());
+    // A picture that does not load: the preview runs without it.
+    EXPECT_TRUE(waitUntil(10, [&] { return previewPainted(previewWith(""), width, height) > 300; }));
+
+    keys(" Escape");
+    EXPECT_EQ(run->exitStatus(), 0) << run->errors();
+    EXPECT_TRUE(previews().empty()) << "the preview outlived the dialog";
+    EXPECT_EQ(stored(), oddSettings);
+}
+
+TEST_F(DialogTest, FrameRateSliderIsStoredAsTheDelay)
+{
+    open("/c");
+    // Three pages of ten down from 60 passes a second.
+    keys(repeat("Tab", tabsToSlider) + repeat("Page_Up", 3));
+    EXPECT_FALSE(previewWith("33333").empty()) << "the preview did not take the new rate";
+    keys(" Return");
+    expectExitZero();
+    EXPECT_NE(stored().find("\ndelay=33333\n"), std::string::npos) << stored();
+}
+
+// A preview that crashes: one line in the dialog, which stays usable and saves.
+TEST_F(DialogTest, CrashedPreviewIsSaidAndTheDialogStillSaves)
+{
+    open("/c");
+    const std::vector<std::string> preview = previewWith("");
+    ASSERT_FALSE(preview.empty());
+    const std::vector<ProcessIdentity> children = descendantsNamed("marbleflow");
+    for (const ProcessIdentity& who : children) {
+        if (readFile("/proc/" + std::to_string(who.pid) + "/cmdline").find("--window-id") != std::string::npos) {
+            ASSERT_TRUE(signalProcess(who, SIGSEGV));
+        }
+    }
+    ASSERT_TRUE(waitUntil(10, [&] { return run->errors().find("The preview stopped") != std::string::npos; }))
+        << run->errors();
+    const std::string said = run->errors();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_FALSE(run->finished());
+    keys(" ctrl+a");
+    type("/after/the/crash.png");
+    keys(" Return");
+    EXPECT_EQ(run->exitStatus(), 0);
+    EXPECT_NE(stored().find("Image Path=/after/the/crash.png\n"), std::string::npos) << stored();
+    EXPECT_TRUE(previews().empty());
+}
 
 TEST_F(DialogTest, CancellingTheFileChooserLeavesThePath)
 {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RouteCase{"Mono", "-mono", true}, RouteCase{"Install", "-install", true},
                     RouteCase{"NoInstall", "-noinstall", true}, RouteCase{"Visual", "-visual", true},
                     RouteCase{"Fps", "-fps", true}, RouteCase{"NoFps", "-no-fps", true},
-                    RouteCase{"Display", "-display", true}, RouteCase{"DoubleDashMisspelt", "--shpes", true},
+                    RouteCase{"Display", "-display", true}, RouteCase{"Delay", "-delay", true},
+                    RouteCase{"DoubleDashMisspelt", "--shpes", true},
                     RouteCase{"DoubleDashAlone", "--", true}, RouteCase{"DoubleDashS", "--s", true},
                     // One dash before anything else is the mode-letter line.
                     RouteCase{"OneDashShapes", "-shapes", false}, RouteCase{"OneDashPresets", "-presets", false},
@@ -208,7 +210,15 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"VisualWithoutValue", "--visual", true, "--visual needs a value"},
                     RefusalCase{"WindowIdZero", "--window-id 0", false, "\"0\""},
                     RefusalCase{"WindowIdNegative", "--window-id -5", false, "\"-5\""},
-                    RefusalCase{"WindowIdNotANumber", "--window-id zz", false, "\"zz\""}),
+                    RefusalCase{"WindowIdNotANumber", "--window-id zz", false, "\"zz\""},
+                    // the usage follows a bad delay, as every bad option
+                    RefusalCase{"DelayWithoutValue", "--root --delay", true, "--delay needs a value"},
+                    RefusalCase{"DelayNotANumber", "--delay fast", true, "\"fast\""},
+                    RefusalCase{"DelayBelowTheRange", "-delay 999", true, "\"999\""},
+                    RefusalCase{"DelayAboveTheRange", "--delay 1000001", true, "\"1000001\""},
+                    RefusalCase{"DelayNegative", "--delay -20000", true, "\"-20000\""},
+                    RefusalCase{"DelayWithUnit", "--delay 20000us", true, "\"20000us\""},
+                    RefusalCase{"DelayFarTooLong", "--delay 99999999999999", true, "\"99999999999999\""}),
     CaseName());
 
 TEST(DisplayCommandTest, UsageNamesEveryOption)
@@ -219,7 +229,7 @@ TEST(DisplayCommandTest, UsageNamesEveryOption)
           "--noinstall", "--visual", "--image", "--no-image", "--random-palettes", "--no-random-palettes",
           "--shapes", "--no-shapes", "--random-effects", "--no-random-effects", "--random-views",
           "--no-random-views", "--fast", "--no-fast", "--presets", "--no-presets", "--add-to-xscreensaver",
-          "--remove-from-xscreensaver", "--help", "--version"})
+          "--remove-from-xscreensaver", "--help", "--version", "--delay", "--no-stored-settings"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -240,6 +250,9 @@ TEST(DisplayCommandLineTest, HelpVersionAndMistakes)
         {"--root --bogus", 1, "", "--no-random-palettes"},
         {"--root --window-id", 1, "", "needs a value"},
         {"--root --window-id 0x0", 1, "", "not 0"},
+        // Not mode "d" any more: the display mode's delay, checked.
+        {"-delay 100", 1, "", "\"100\"\nusage: marbleflow"},
+        {"-root -delay 2000000", 1, "", "1000 to 1000000"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -340,6 +353,99 @@ TEST_F(OverridesTest, SurviveTheImageReloadsThatReReadTheSettings)
     }
 }
 
+TEST(DisplayCommandTest, DelayAndTheStoredSettingsSwitch)
+{
+    struct Case {
+        const char* line;
+        int32_t delay;  // 0: none given
+        bool stored;
+    };
+    const Case cases[] = {
+        {"--root", 0, true},
+        {"--root --delay 16667", 16667, true},
+        {"-root -delay 1000", 1000, true},
+        {"--delay 1000000 --window", 1000000, true},
+        {"--delay 50000 --delay 20000", 20000, true},  // the last one counts
+        {"--root --no-stored-settings", 0, false},
+        {"--no-stored-settings --delay 0033333 --fast", 33333, false},
+    };
+    for (const Case& c : cases) {
+        DisplayCommand command;
+        std::string error;
+        bool usage = false;
+        ASSERT_TRUE(parseDisplayCommand(wordsOf(c.line), command, error, usage)) << c.line << ": " << error;
+        EXPECT_EQ(command.overrides.passDelay.value_or(0), c.delay) << c.line;
+        EXPECT_EQ(command.storedSettings, c.stored) << c.line;
+    }
+}
+
+// What a command line sets, written back as a command line, reads as the same.
+TEST(DisplayCommandTest, OverrideWordsReadBackAsTheSameOverrides)
+{
+    std::vector<SettingOverrides> cases(5);
+    cases[1].imagePath = "";
+    cases[2].imagePath = "/pictures/a picture with blanks.png";
+    cases[2].randPallete = 0;
+    cases[2].drawRandShape = 1;
+    cases[2].passDelay = 1000;
+    cases[3].imagePath = "--looks-like-an-option.png";
+    cases[3].randEffect = 1;
+    cases[3].randView = 0;
+    cases[3].fastChange = 1;
+    cases[3].usePreset = 0;
+    cases[4].usePreset = 1;
+    cases[4].passDelay = 1000000;
+    for (const SettingOverrides& overrides : cases) {
+        DisplayCommand command;
+        std::string error;
+        bool usage = false;
+        const std::vector<std::string> words = overrideWords(overrides);
+        ASSERT_TRUE(parseDisplayCommand(words, command, error, usage)) << error;
+        const SettingOverrides& read = command.overrides;
+        EXPECT_EQ(read.imagePath, overrides.imagePath);
+        EXPECT_EQ(read.randPallete, overrides.randPallete);
+        EXPECT_EQ(read.drawRandShape, overrides.drawRandShape);
+        EXPECT_EQ(read.randEffect, overrides.randEffect);
+        EXPECT_EQ(read.randView, overrides.randView);
+        EXPECT_EQ(read.fastChange, overrides.fastChange);
+        EXPECT_EQ(read.usePreset, overrides.usePreset);
+        EXPECT_EQ(read.passDelay, overrides.passDelay);
+    }
+}
+
+TEST_F(OverridesTest, WithoutTheStoredSettingsTheDefaultsStandUnderTheCommandLineAtEveryReload)
+{
+    loadSettings();  // stored: a picture, no shapes, presets
+    SettingOverrides overrides;
+    overrides.fastChange = 1;
+    overrides.passDelay = 33333;
+    keepOverridesOverReloads(overrides, false);
+    for (int reload = 0; reload < 2; reload++) {
+        if (reload)
+            loadCanvasImage(imagePath, 0);  // re-reads through the hook
+        EXPECT_EQ(imagePath, "");           // no picture
+        EXPECT_EQ(randPallete, 1);
+        EXPECT_EQ(drawRandShape, 1);
+        EXPECT_EQ(randEffect, 1);
+        EXPECT_EQ(randView, 1);
+        EXPECT_EQ(fastChange, 1);
+        EXPECT_EQ(usePreset, 0);
+        EXPECT_EQ(passDelay, 33333);
+    }
+}
+
+TEST_F(OverridesTest, StoredDelayIsReadAndACommandLineDelayWins)
+{
+    std::ofstream(settingsFilePath(), std::ios::app) << "delay=50000\n";
+    loadSettings();
+    EXPECT_EQ(passDelay, 50000);
+    SettingOverrides overrides;
+    overrides.passDelay = 20000;
+    keepOverridesOverReloads(overrides);
+    loadCanvasImage(imagePath, 0);
+    EXPECT_EQ(passDelay, 20000);
+}
+
 // Every option the settings app's description passes is one the parser takes,
 // and every setting option is in the description.
 TEST(SettingsAppDescriptionTest, PassesOnlyOptionsTheParserTakes)
@@ -352,7 +458,7 @@ TEST(SettingsAppDescriptionTest, PassesOnlyOptionsTheParserTakes)
         std::string arg = (*it)[1].str();
         const size_t blank = arg.find(" %");
         if (blank != std::string::npos)
-            arg = arg.substr(0, blank) + " /some/picture.png";
+            arg = arg.substr(0, blank) + (arg.find("--delay") == 0 ? " 16667" : " /some/picture.png");
         for (const std::string& word : wordsOf(arg))
             words.push_back(word);
     }
@@ -364,7 +470,111 @@ TEST(SettingsAppDescriptionTest, PassesOnlyOptionsTheParserTakes)
                                "--no-random-views", "--fast", "--presets"})
         EXPECT_NE(xml.find(std::string("\"") + option + "\""), std::string::npos) << option;
     EXPECT_NE(xml.find("_label=\"Marbleflow\""), std::string::npos);
-    EXPECT_NE(xml.find("marbleflow /c"), std::string::npos) << "the description names the configuration dialog";
+    // Under the settings app the stored settings play no part: the description
+    // speaks of the picture, not of the configuration dialog.
+    EXPECT_NE(xml.find("--no-stored-settings"), std::string::npos);
+    EXPECT_EQ(xml.find("marbleflow /c"), std::string::npos);
+    EXPECT_NE(xml.find("picture"), std::string::npos);
+}
+
+// What the settings app shows is what the display mode does: every control's
+// arguments parse; each control at its default passes nothing (a box with one
+// argument, passed only away from its default) or exactly the default; and the
+// boxes' default marks are the display mode's defaults.
+TEST_F(OverridesTest, SettingsAppControlsAtTheirDefaultsAreTheDisplayModesDefaults)
+{
+    const std::string xml = readFile(TEST_SOURCE_DIR "/../dist/marbleflow.xml");
+    const auto attribute = [](const std::string& element, const std::string& name) -> std::optional<std::string> {
+        std::smatch found;
+        if (std::regex_search(element, found, std::regex("\\s" + name + "=\"([^\"]*)\"")))
+            return found[1].str();
+        return std::nullopt;
+    };
+    // The display mode's options with `words` after the settings app's command.
+    std::vector<std::string> command;
+    const auto run = [&](const std::vector<std::string>& words) {
+        std::vector<std::string> line = command;
+        line.insert(line.end(), words.begin(), words.end());
+        DisplayCommand parsed;
+        std::string error;
+        bool usage = false;
+        EXPECT_TRUE(parseDisplayCommand(line, parsed, error, usage)) << error;
+        EXPECT_FALSE(parsed.storedSettings);
+        keepOverridesOverReloads(parsed.overrides, parsed.storedSettings);
+    };
+    const std::regex element(R"re(<(command|boolean|number|file|select|string)\b[^>]*>)re");
+    std::vector<std::string> controls;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1] == "command")
+            for (const std::string& word : wordsOf(*attribute((*it)[0].str(), "arg")))
+                command.push_back(word);
+        else
+            controls.push_back((*it)[0].str());
+    }
+    ASSERT_EQ(controls.size(), 9u) << "the slider, the picture and seven boxes";
+
+    // Everything at its default: the defaults of a fresh account, no picture.
+    run({});
+    EXPECT_EQ(imagePath, "");
+    EXPECT_EQ(randPallete, 1);
+    EXPECT_EQ(drawRandShape, 1);
+    EXPECT_EQ(randEffect, 1);
+    EXPECT_EQ(randView, 1);
+    EXPECT_EQ(fastChange, 0);
+    EXPECT_EQ(usePreset, 0);
+    EXPECT_EQ(passDelay, defaultPassDelay);
+
+    for (const std::string& control : controls) {
+        SCOPED_TRACE(control);
+        const auto set = attribute(control, "arg-set"), unset = attribute(control, "arg-unset");
+        if (control.compare(0, 8, "<boolean") == 0) {
+            // One argument: the box passes nothing at its default.
+            ASSERT_NE(bool(set), bool(unset));
+            if (*attribute(control, "id") == "showfps")
+                continue;  // shows figures, changes no setting
+            // Away from the default it turns its setting the other way.
+            const int32_t before[] = {randPallete, drawRandShape, randEffect, randView, fastChange, usePreset};
+            run(wordsOf(set ? *set : *unset));
+            const int32_t after[] = {randPallete, drawRandShape, randEffect, randView, fastChange, usePreset};
+            int changed = 0;
+            for (int i = 0; i < 6; i++)
+                if (before[i] != after[i]) {
+                    changed++;
+                    // Checked by default (arg-unset) means on by default.
+                    EXPECT_EQ(before[i] != 0, bool(unset)) << i;
+                }
+            EXPECT_EQ(changed, 1);
+            run({});
+            continue;
+        }
+        const std::string arg = *attribute(control, "arg");
+        const size_t mark = arg.find('%');
+        ASSERT_NE(mark, std::string::npos);
+        const auto with = [&](const std::string& value) {
+            std::vector<std::string> words = wordsOf(arg.substr(0, mark));
+            words.push_back(value);  // one word, as the settings app passes it
+            run(words);
+        };
+        if (control.compare(0, 7, "<number") == 0) {
+            // At its default the slider passes exactly the default; its ends parse.
+            with(*attribute(control, "default"));
+            EXPECT_EQ(passDelay, defaultPassDelay);
+            for (const char* end : {"low", "high"}) {
+                with(*attribute(control, end));
+                EXPECT_EQ(std::to_string(passDelay), *attribute(control, end));
+            }
+            EXPECT_EQ(attribute(control, "convert"), std::optional<std::string>("invert"));
+            EXPECT_EQ(attribute(control, "_label"), std::optional<std::string>("Frame rate"));
+        } else {
+            // The picture: empty means none; a path with blanks is that path.
+            EXPECT_EQ(attribute(control, "default").value_or(""), "");
+            with("");
+            EXPECT_EQ(imagePath, "");
+            with("/home/a user/my pictures/marble.png");
+            EXPECT_EQ(imagePath, "/home/a user/my pictures/marble.png");
+        }
+        run({});
+    }
 }
 
 }  // namespace

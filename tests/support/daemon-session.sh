@@ -13,6 +13,7 @@
 #   daemon-session.sh stop WORK
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/processes.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 action="$1"
 work="$2"
@@ -46,17 +47,7 @@ timeout: 0:30:00
 programs: "Marbleflow" $command \\n
 END
     [ "$(id -u)" -eq 0 ] && chown -R "nobody:$(id -g nobody)" "$work/home" "$work/run"
-    # -displayfd: Xvfb picks a free display number and writes it once it listens.
-    start_program xvfb Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$work/display.fd" >"$work/xvfb.log" 2>&1
-    save_program xvfb "$work/xvfb.pid"
-    number=""
-    for _ in $(seq 100); do
-        number="$(cat "$work/display.fd" 2>/dev/null || true)"
-        [[ "$number" =~ ^[0-9]+$ ]] && [ "$(tail -c1 "$work/display.fd")" = "" ] && break
-        sleep 0.1
-    done
-    [[ "$number" =~ ^[0-9]+$ ]] || { echo "Xvfb did not start (display '$number')" >&2; exit 1; }
-    echo ":$number" >"$work/display"
+    start_session_xvfb "$work" "$@"
     start_program daemon become_user xscreensaver -no-splash >"$work/daemon.log" 2>&1
     save_program daemon "$work/daemon.pid"
     for _ in $(seq 100); do
@@ -70,12 +61,7 @@ as-user)
     become_user "$@"
     ;;
 stop)
-    for name in daemon xvfb; do
-        if [ -e "$work/$name.pid" ]; then
-            load_program "$name" "$work/$name.pid" 1 && end_program "$name"
-            rm -f "$work/$name.pid"
-        fi
-    done
+    end_session "$work" daemon xvfb
     ;;
 *)
     echo "usage: daemon-session.sh start|as-user|stop WORK ..." >&2

@@ -5,13 +5,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The files of an install under `prefix` that must be there, and what they hold.
-void expectInstalled(const std::string& prefix)
+// The files of an install under `prefix` that must be there, and what they
+// hold; `installedAs` is the prefix the files name (it differs under DESTDIR).
+void expectInstalled(const std::string& prefix, const std::string& installedAs)
 {
     for (const char* file : {"bin/marbleflow", "bin/marbleflow-render", "share/xscreensaver/config/marbleflow.xml",
                              "share/applications/marbleflow.desktop", "share/man/man6/marbleflow.6.gz",
@@ -32,6 +34,19 @@ void expectInstalled(const std::string& prefix)
     EXPECT_NE(desktop.find("\nExec=marbleflow /c\n"), std::string::npos);
     EXPECT_NE(desktop.find("\nIcon=marbleflow\n"), std::string::npos);
 
+    // The MATE and Xfce screensavers' entry (its base name the XML's) and
+    // xsecurelock's saver name the installed display mode by its full path.
+    const std::string saverEntry = readFile(prefix + "/share/applications/screensavers/marbleflow.desktop");
+    const std::string namedMode = installedAs + "/libexec/xscreensaver/marbleflow";
+    const std::vector<std::string> lines = {"Type=Application", "Name=Marbleflow", "TryExec=" + namedMode,
+                                            "Exec=" + namedMode + " --root", "Categories=Screensaver;"};
+    for (const std::string& line : lines)
+        EXPECT_NE(saverEntry.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << saverEntry;
+    const std::string saver = prefix + "/libexec/xsecurelock/saver_marbleflow";
+    EXPECT_EQ(fs::status(saver).permissions() & fs::perms::others_exec, fs::perms::others_exec);
+    EXPECT_NE(readFile(saver).find("exec \"" + installedAs + "/bin/marbleflow\" --root\n"), std::string::npos)
+        << readFile(saver);
+
     // The manual page tells both command lines, the options, the files and the exit codes.
     EXPECT_EQ(runCommand("gzip -dc '" + prefix + "/share/man/man6/marbleflow.6.gz' >'" + prefix + "/page'"), 0);
     const std::string page = readFile(prefix + "/page");
@@ -47,7 +62,7 @@ TEST(InstallTest, IntoATemporaryPrefix)
                          "' 2>&1"),
               0)
         << readFile(prefix.file("log"));
-    expectInstalled(prefix.path());
+    expectInstalled(prefix.path(), prefix.path());
 }
 
 // The README's install command, as written, into a staging folder (DESTDIR).
@@ -70,7 +85,7 @@ TEST(InstallTest, TheReadmesCommandAsWritten)
                          "' 2>&1"),
               0)
         << command << "\n" << readFile(stage.file("log"));
-    expectInstalled(stage.path() + "/usr");
+    expectInstalled(stage.path() + "/usr", "/usr");
 }
 
 }  // namespace
