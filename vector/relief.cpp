@@ -2,6 +2,7 @@
 #include "vector/vector.h"
 
 #include <cmath>
+#include <cstring>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "vector/relief.cpp"
@@ -15,6 +16,23 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Room for one vector of any target.
 constexpr int mostLanes = HWY_MAX_BYTES / sizeof(float);
+
+// The library's cosine and sine (or tangent) of the angles met so far, by the
+// exact bits of the angle: the same angle always gives the same values, so a
+// remembered pair is exactly what a new call would return. Angles repeat where
+// the depth does not depend on the column (no turn about y), as in several
+// presets; a miss costs a lookup more than a call.
+struct TrigMemo {
+    static constexpr int bits = 13;
+    uint32_t angle[1 << bits];
+    float first[1 << bits], second[1 << bits];
+    TrigMemo()
+    {
+        // No angle that is drawn has these bits (a not-a-number never is).
+        for (uint32_t& a : angle)
+            a = 0xffffffffu;
+    }
+};
 
 // One row's constants, each set into every lane once.
 template <class D>
@@ -138,25 +156,48 @@ HWY_INLINE void ProjectLanes(D d, const RowConstants<D>& k, int first, const uin
         sx = hn::Add(k.centreX, hn::Div(hn::Mul(scale, xf), depth));
         sy = hn::Add(k.centreY, hn::Div(hn::Mul(scale, yf), depth));
     } else if (k.projection == 1 || k.projection == 2) {
-        // The library's cosine, sine and tangent, lane by lane: the same
-        // values on every target, and only for points that can be drawn.
-        HWY_ALIGN float angle[mostLanes], fx[mostLanes], fy[mostLanes];
-        HWY_ALIGN int32_t taken[mostLanes];
-        hn::Store(hn::Div(zf, k.scale), d, angle);
-        hn::Store(hn::VecFromMask(di, hn::RebindMask(di, shown)), di, taken);
-        const int lanes = static_cast<int>(hn::Lanes(d));
-        for (int i = 0; i < lanes; i++) {
-            if (taken[i] == 0) {
-                fx[i] = fy[i] = 0.0f;
-            } else if (k.projection == 1) {
-                fx[i] = std::cos(angle[i]);
-                fy[i] = std::sin(angle[i]);
-            } else {
-                fx[i] = fy[i] = std::tan(angle[i]);
-            }
+        // The library's cosine, sine and tangent: the same values on every
+        // target. Remembered ones are fetched a vector at a time (before any
+        // new one can take a slot a lane reads); the others are called for,
+        // lane by lane, only for points that can be drawn.
+        static TrigMemo cosineSine, tangent;
+        TrigMemo& memo = k.projection == 1 ? cosineSine : tangent;
+        const hn::RebindToUnsigned<D> du;
+        const V angleOf = hn::Div(zf, k.scale);
+        const auto keys = hn::BitCast(di, angleOf);
+        const auto slots = hn::BitCast(
+            di, hn::ShiftRight<32 - TrigMemo::bits>(hn::Mul(hn::BitCast(du, keys), hn::Set(du, 2654435761u))));
+        const auto known = hn::GatherIndex(di, reinterpret_cast<const int32_t*>(memo.angle), slots);
+        const auto remembered = hn::And(shown, hn::RebindMask(d, hn::Eq(known, keys)));
+        V fxOf = hn::GatherIndex(d, memo.first, slots);
+        V fyOf = hn::GatherIndex(d, memo.second, slots);
+        const auto missed = hn::AndNot(remembered, shown);
+        if (!hn::AllFalse(d, missed)) {
+            HWY_ALIGN float angle[mostLanes], fx[mostLanes] = {}, fy[mostLanes] = {};
+            HWY_ALIGN int32_t slot[mostLanes];
+            hn::Store(angleOf, d, angle);
+            hn::Store(slots, di, slot);
+            uint8_t calls[(mostLanes + 7) / 8] = {};
+            hn::StoreMaskBits(d, missed, calls);
+            for (int byte = 0; byte < (static_cast<int>(hn::Lanes(d)) + 7) / 8; byte++)
+                for (unsigned left = calls[byte]; left != 0; left &= left - 1) {
+                    const int lane = 8 * byte + __builtin_ctz(left);
+                    const float a = angle[lane];
+                    if (k.projection == 1) {
+                        fx[lane] = std::cos(a);
+                        fy[lane] = std::sin(a);
+                    } else {
+                        fx[lane] = fy[lane] = std::tan(a);
+                    }
+                    std::memcpy(&memo.angle[slot[lane]], &a, sizeof a);
+                    memo.first[slot[lane]] = fx[lane];
+                    memo.second[slot[lane]] = fy[lane];
+                }
+            fxOf = hn::IfThenElse(missed, hn::Load(d, fx), fxOf);
+            fyOf = hn::IfThenElse(missed, hn::Load(d, fy), fyOf);
         }
-        sx = hn::Add(k.centreX, hn::Mul(xf, hn::Load(d, fx)));
-        sy = hn::Add(k.centreY, hn::Mul(yf, hn::Load(d, fy)));
+        sx = hn::Add(k.centreX, hn::Mul(xf, fxOf));
+        sy = hn::Add(k.centreY, hn::Mul(yf, fyOf));
     } else if (k.projection == 3) {
         const V px = hn::Mul(xf, zf), py = hn::Mul(yf, zf);
         const V zero = hn::Zero(d);
