@@ -22,10 +22,15 @@ void MapThroughTable(const uint8_t* HWY_RESTRICT in, uint32_t* HWY_RESTRICT out,
     const hn::Rebind<uint8_t, decltype(di)> d8;
     const int lanes = static_cast<int>(hn::Lanes(di));
     const int32_t* entries = reinterpret_cast<const int32_t*>(table);
-    for (; i + lanes <= count; i += lanes) {
-        const auto indices = hn::PromoteTo(di, hn::LoadU(d8, in + i));
-        hn::StoreU(hn::GatherIndex(di, entries, indices), di, reinterpret_cast<int32_t*>(out + i));
-    }
+    int32_t* words = reinterpret_cast<int32_t*>(out);
+    // Four vectors a step: the loop's own counting is paid once for them all.
+    for (; i + 4 * lanes <= count; i += 4 * lanes)
+        for (int j = 0; j < 4; j++) {
+            const int at = i + j * lanes;
+            hn::StoreU(hn::GatherIndex(di, entries, hn::PromoteTo(di, hn::LoadU(d8, in + at))), di, words + at);
+        }
+    for (; i + lanes <= count; i += lanes)
+        hn::StoreU(hn::GatherIndex(di, entries, hn::PromoteTo(di, hn::LoadU(d8, in + i))), di, words + i);
 #endif
     // Unrolled so that the counter and its test are paid once per eight pixels.
 #pragma GCC unroll 8

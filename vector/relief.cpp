@@ -2,6 +2,7 @@
 #include "vector/vector.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #undef HWY_TARGET_INCLUDE
@@ -23,7 +24,7 @@ constexpr int mostLanes = HWY_MAX_BYTES / sizeof(float);
 // the depth does not depend on the column (no turn about y), as in several
 // presets; a miss costs a lookup more than a call.
 struct TrigMemo {
-    static constexpr int bits = 13;
+    static constexpr int bits = 14;
     uint32_t angle[1 << bits];
     float first[1 << bits], second[1 << bits];
     TrigMemo()
@@ -44,8 +45,10 @@ struct RowConstants {
     VI columnStep;               // the columns of one vector's lanes, less the centre column
     int cx, cy, width, height, projection, stride;
     bool fold;
+    uint8_t* flat;  // the first row where every row follows the one before (not folding), else null
 
-    RowConstants(D d, const ReliefTurn& t, int projectionIn, const ReliefRow& row, int widthIn, int heightIn)
+    RowConstants(D d, const ReliefTurn& t, int projectionIn, const ReliefRow& row, uint8_t* const* lines, int widthIn,
+                 int heightIn)
         : cosX(hn::Set(d, t.cosX)),
           sinX(hn::Set(d, t.sinX)),
           cosY(hn::Set(d, t.cosY)),
@@ -62,7 +65,9 @@ struct RowConstants {
           height(heightIn),
           projection(projectionIn),
           stride(row.stride),
-          fold(projectionIn == 3)
+          fold(projectionIn == 3),
+          flat(!fold && lines[heightIn - 1] == lines[0] + static_cast<ptrdiff_t>(heightIn - 1) * widthIn ? lines[0]
+                                                                                                  : nullptr)
     {
         const hn::RebindToSigned<D> di;
         centreX = hn::Set(d, static_cast<float>(cx));
@@ -183,15 +188,21 @@ HWY_INLINE void ProjectLanes(D d, const RowConstants<D>& k, int first, const uin
                 for (unsigned left = calls[byte]; left != 0; left &= left - 1) {
                     const int lane = 8 * byte + __builtin_ctz(left);
                     const float a = angle[lane];
-                    if (k.projection == 1) {
-                        fx[lane] = std::cos(a);
-                        fy[lane] = std::sin(a);
-                    } else {
-                        fx[lane] = fy[lane] = std::tan(a);
+                    const int at = slot[lane];
+                    uint32_t key;
+                    std::memcpy(&key, &a, sizeof key);
+                    // An earlier lane of this vector may just have called for it.
+                    if (memo.angle[at] != key) {
+                        memo.angle[at] = key;
+                        if (k.projection == 1) {
+                            memo.first[at] = std::cos(a);
+                            memo.second[at] = std::sin(a);
+                        } else {
+                            memo.first[at] = memo.second[at] = std::tan(a);
+                        }
                     }
-                    std::memcpy(&memo.angle[slot[lane]], &a, sizeof a);
-                    memo.first[slot[lane]] = fx[lane];
-                    memo.second[slot[lane]] = fy[lane];
+                    fx[lane] = memo.first[at];
+                    fy[lane] = memo.second[at];
                 }
             fxOf = hn::IfThenElse(missed, hn::Load(d, fx), fxOf);
             fyOf = hn::IfThenElse(missed, hn::Load(d, fy), fyOf);
@@ -223,13 +234,28 @@ HWY_INLINE void ProjectLanes(D d, const RowConstants<D>& k, int first, const uin
         ix = hn::Add(ix, hn::Set(di, k.cx));
         iy = hn::Add(iy, hn::Set(di, k.cy));
     }
-    // The drawn lanes plotted in their order, found by their mask bits.
+    // The drawn lanes plotted in their order, found by their mask bits; on
+    // rows that follow each other in memory by their offset from the first.
     HWY_ALIGN int32_t columns[mostLanes], rows[mostLanes];
-    hn::Store(ix, di, columns);
-    hn::Store(iy, di, rows);
     uint8_t bits[(mostLanes + 7) / 8] = {};
     hn::StoreMaskBits(di, hn::RebindMask(di, shown), bits);
-    for (int byte = 0; byte < (static_cast<int>(hn::Lanes(d)) + 7) / 8; byte++)
+    const int bytes = (static_cast<int>(hn::Lanes(d)) + 7) / 8;
+    if (k.flat != nullptr) {
+        // Copies the byte stores cannot be taken to change.
+        uint8_t* const flat = k.flat;
+        HWY_ALIGN int32_t values[mostLanes];
+        hn::Store(p, di, values);
+        hn::Store(hn::Add(hn::Mul(iy, hn::Set(di, k.width)), ix), di, columns);
+        for (int byte = 0; byte < bytes; byte++)
+            for (unsigned left = bits[byte]; left != 0; left &= left - 1) {
+                const int lane = 8 * byte + __builtin_ctz(left);
+                flat[columns[lane]] = static_cast<uint8_t>(values[lane]);
+            }
+        return;
+    }
+    hn::Store(ix, di, columns);
+    hn::Store(iy, di, rows);
+    for (int byte = 0; byte < bytes; byte++)
         for (unsigned left = bits[byte]; left != 0; left &= left - 1) {
             const int lane = 8 * byte + __builtin_ctz(left);
             const int x = columns[lane], y = rows[lane];
@@ -252,7 +278,7 @@ void ProjectReliefRow(const ReliefTurn& t, int projection, const ReliefRow& row,
 {
     const hn::ScalableTag<float> d;
     const int lanes = static_cast<int>(hn::Lanes(d));
-    const RowConstants<hn::ScalableTag<float>> k(d, t, projection, row, width, height);
+    const RowConstants<hn::ScalableTag<float>> k(d, t, projection, row, lines, width, height);
     const bool ring = row.ringCosine != nullptr;
     int i = 0;
     for (; i + lanes <= row.count; i += lanes)
