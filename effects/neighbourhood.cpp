@@ -81,6 +81,7 @@ struct RowBlocks {
     int16_t sum[canvasWidth];
     int16_t count[canvasWidth];
     uint8_t softened[canvasWidth];
+    uint8_t lived[canvasWidth];
 };
 
 void lifeEffectVector()
@@ -89,21 +90,16 @@ void lifeEffectVector()
     for (int y = 4; y < canvasHeight - 4;) {
         uint8_t* row = canvas->line[y];
         neighbourhoodTotals(canvas->line[y - 1], row, canvas->line[y + 1], canvasWidth, blocks.sum, blocks.count,
-                            nullptr);
+                            nullptr, blocks.lived);
         int changedAt = -1, sumChange = 0, countChange = 0;  // the last change in the row
         for (int x = 4; x < canvasWidth - 4;) {
             const int v = row[x];
-            int sum = blocks.sum[x], count = blocks.count[x] - (v != 0);
+            int next = blocks.lived[x];
             if (changedAt == x - 1) {
-                sum += sumChange;
-                count += countChange;
-            }
-            int next = v;
-            if (v == 0) {
-                if (count == 3)
-                    next = sum / 3;
-            } else if (count != 2 && count != 3) {
-                next = 0;
+                // The rule again, with the left neighbour as it now stands.
+                const int sum = blocks.sum[x] + sumChange;
+                const int count = blocks.count[x] + countChange - (v != 0);
+                next = v == 0 ? (count == 3 ? sum / 3 : 0) : (count == 2 || count == 3 ? v : 0);
             }
             if (next != v) {
                 row[x] = static_cast<uint8_t>(next);
@@ -123,7 +119,7 @@ void softenEffectVector()
     for (int y = 2; y < canvasHeight - 2;) {
         uint8_t* row = canvas->line[y];
         neighbourhoodTotals(canvas->line[y - 1], row, canvas->line[y + 1], canvasWidth, blocks.sum, blocks.count,
-                            blocks.softened);
+                            blocks.softened, nullptr);
         int visitedAt = -1, change = 0;  // the last painted pixel visited, and by how much it moved
         for (int x = 2; x < canvasWidth - 2;) {
             const int v = row[x];

@@ -13,7 +13,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 void NeighbourhoodTotals(const uint8_t* HWY_RESTRICT above, const uint8_t* HWY_RESTRICT row,
                          const uint8_t* HWY_RESTRICT below, int width, int16_t* HWY_RESTRICT sum,
-                         int16_t* HWY_RESTRICT count, uint8_t* HWY_RESTRICT softened)
+                         int16_t* HWY_RESTRICT count, uint8_t* HWY_RESTRICT softened, uint8_t* HWY_RESTRICT lived)
 {
     // Sixteen-bit lanes hold a block's sum (at most 9 x 255).
     const hn::ScalableTag<int16_t> d16;
@@ -52,6 +52,26 @@ void NeighbourhoodTotals(const uint8_t* HWY_RESTRICT above, const uint8_t* HWY_R
         sum[x] = static_cast<int16_t>(columnSum[x - 1] + columnSum[x] + columnSum[x + 1]);
         count[x] = static_cast<int16_t>(-(columnCount[x - 1] + columnCount[x] + columnCount[x + 1]));
     }
+
+    if (lived != nullptr) {
+        // A third by a multiply and a shift: (s * 21846) >> 16 is s / 3 for
+        // every s below 32768, and a newborn's sum is at most 3 x 255.
+        const auto third = hn::Set(d16, 21846);
+        const auto two = hn::Set(d16, 2), three = hn::Set(d16, 3);
+        x = 1;
+        for (; x + lanes <= width - 1; x += lanes) {
+            const auto v = hn::PromoteTo(d16, hn::LoadU(d8, row + x));
+            const auto painted = hn::Ne(v, zero);
+            const auto n = hn::Sub(hn::LoadU(d16, count + x), hn::IfThenElseZero(painted, hn::Set(d16, 1)));
+            const auto born = hn::IfThenElseZero(hn::Eq(n, three), hn::MulHigh(hn::LoadU(d16, sum + x), third));
+            const auto stays = hn::IfThenElseZero(hn::Or(hn::Eq(n, two), hn::Eq(n, three)), v);
+            hn::StoreU(hn::DemoteTo(d8, hn::IfThenElse(painted, stays, born)), d8, lived + x);
+        }
+        for (; x < width - 1; x++) {
+            const int v = row[x], n = count[x] - (v != 0);
+            lived[x] = static_cast<uint8_t>(v == 0 ? (n == 3 ? sum[x] / 3 : 0) : (n == 2 || n == 3 ? v : 0));
+        }
+    }
     if (softened == nullptr)
         return;
 
@@ -86,8 +106,8 @@ HWY_EXPORT(NeighbourhoodTotals);
 }  // namespace marbleflow_vector
 
 void neighbourhoodTotals(const uint8_t* above, const uint8_t* row, const uint8_t* below, int width, int16_t* sum,
-                         int16_t* count, uint8_t* softened)
+                         int16_t* count, uint8_t* softened, uint8_t* lived)
 {
-    HWY_DYNAMIC_DISPATCH(marbleflow_vector::NeighbourhoodTotals)(above, row, below, width, sum, count, softened);
+    HWY_DYNAMIC_DISPATCH(marbleflow_vector::NeighbourhoodTotals)(above, row, below, width, sum, count, softened, lived);
 }
 #endif  // HWY_ONCE

@@ -74,9 +74,11 @@ void projectReliefRow(const ReliefTurn& turn, int projection, const ReliefRow& r
 // The 3 x 3 blocks about every column of a row (width at most
 // mostNeighbourhoodWidth): for x in 1..width - 2, sum[x] is the sum of the nine
 // pixels of rows above, row and below at columns x - 1..x + 1, and count[x] how
-// many of them are painted (not 0); with `softened` given, softened[x] =
-// sum[x] / count[x] (0 where none is painted). Entries 0 and width - 1 are
-// left alone.
+// many of them are painted (not 0). Where given, softened[x] = sum[x] /
+// count[x] (0 where none is painted), and lived[x] is the Life rule's outcome
+// for the pixel row[x]: with n = count[x] less the pixel itself, an empty
+// pixel with n = 3 becomes sum[x] / 3, a painted one with n other than 2 or 3
+// becomes 0, any other keeps its value. Entries 0 and width - 1 are left alone.
 constexpr int mostNeighbourhoodWidth = 2048;
 void neighbourhoodTotals(const uint8_t* above, const uint8_t* row, const uint8_t* below, int width, int16_t* sum,
-                         int16_t* count, uint8_t* softened);
+                         int16_t* count, uint8_t* softened, uint8_t* lived);

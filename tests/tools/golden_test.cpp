@@ -296,9 +296,11 @@ TEST_P(GoldenTest, PicturesAndStateStayTheSame)
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, testing::ValuesIn(goldenCases()), CaseName());
 
-// Every case again on each other target this processor runs (the tool takes
-// its best by default) and on the painters' scalar loops: the same pictures on
-// every path. The first seed only, to keep the suite's time in bounds.
+// The cases that reach every vector routine (the relief in every projection
+// and on the cylinder, the mirror, life, soften, and every case the lookup of
+// presentFrame) again on each other target this processor runs (the tool
+// takes its best by default) and on the painters' scalar loops: the same
+// pictures on every path. The first seed only, to keep the suite's time in bounds.
 struct TargetCase {
     std::string name;
     GoldenCase golden;
@@ -310,9 +312,13 @@ std::vector<TargetCase> targetCases()
     std::vector<std::string> targets = runnableVectorTargets();
     targets.erase(targets.begin());  // the best: the cases above
     std::vector<TargetCase> cases;
+    const auto reachesVectorCode = [](const std::string& name) {
+        return name.compare(0, 6, "Preset") == 0 || name == "Effect5" || name == "Effect6" || name == "View4";
+    };
     for (const std::string& target : targets)
         for (const GoldenCase& golden : goldenCases())
-            cases.push_back({golden.name + "_" + target, golden, target});
+            if (reachesVectorCode(golden.name))
+                cases.push_back({golden.name + "_" + target, golden, target});
     return cases;
 }
 

@@ -133,12 +133,13 @@ TEST_F(VectorTwinTest, NeighbourhoodTotalsMatchThePlainSums)
                     v = random() % 3 == 0 ? 0 : static_cast<uint8_t>(random());
             }
             std::vector<int16_t> sum(width, -7), count(width, -7);
-            std::vector<uint8_t> softened(width, 7);
+            std::vector<uint8_t> softened(width, 7), lived(width, 7);
             neighbourhoodTotals(rows[0].data(), rows[1].data(), rows[2].data(), width, sum.data(), count.data(),
-                                softened.data());
+                                softened.data(), lived.data());
             EXPECT_EQ(sum[0], -7);
             EXPECT_EQ(count[width - 1], -7);
             EXPECT_EQ(softened[0], 7);
+            EXPECT_EQ(lived[width - 1], 7);
             for (int x = 1; x < width - 1; x++) {
                 int s = 0, c = 0;
                 for (const auto& row : rows)
@@ -149,6 +150,9 @@ TEST_F(VectorTwinTest, NeighbourhoodTotalsMatchThePlainSums)
                 ASSERT_EQ(sum[x], s) << target << ", width " << width << ", x " << x;
                 ASSERT_EQ(count[x], c) << target << ", width " << width << ", x " << x;
                 ASSERT_EQ(softened[x], c == 0 ? 0 : s / c) << target << ", width " << width << ", x " << x;
+                const int v = rows[1][x], n = c - (v != 0);
+                ASSERT_EQ(lived[x], v == 0 ? (n == 3 ? s / 3 : 0) : (n == 2 || n == 3 ? v : 0))
+                    << target << ", width " << width << ", x " << x;
             }
         }
     }
