@@ -18,8 +18,8 @@
 #                                  engine, fullscreen, cheap, window, preview, filters,
 #                                  reload, pictures, soak
 #   bash tools/bench.sh --portable presets
-#                                  the same on the portable vector target
-#                                  (the render tool's --no-gathers)
+#                                  the same on the portable path, the
+#                                  painters' own loops (the render tool's --no-gathers)
 #   bash tools/bench.sh --simd NAME presets
 #                                  the same on one vector target ("scalar": the
 #                                  painters' own loops); marbleflow-render
@@ -127,7 +127,6 @@ bench_present() {
     header "Instructions per call, presentFrame (640 x 480, into a memory screen)"
     row "present" "$(present_calls)" 1.2
     row "portable" "$(present_calls --no-gathers)" 1.2
-    row "scalar" "$(present_calls --simd scalar)" 1.2
 }
 
 # Start to first frame: the render tool's start-up and one pass, as processor
@@ -541,7 +540,7 @@ main() {
     need_tools
     if [ "${1:-}" = --portable ]; then
         case_options=(--no-gathers)
-        echo "portable vector target (--no-gathers)"
+        echo "portable path (--no-gathers)"
         shift
     elif [ "${1:-}" = --simd ]; then
         case_options=(--simd "$2")

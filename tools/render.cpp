@@ -52,8 +52,8 @@ const char* const usage =
     "  --simd TARGET     run the vector code for TARGET (one --version lists), or\n"
     "                    \"scalar\" for the painters' own loops, instead of the\n"
     "                    processor's best\n"
-    "  --no-gathers      the same as --simd portable: Highway's emulation, without\n"
-    "                    gathers or any other instruction set (to measure that path)\n"
+    "  --no-gathers      the same as --simd scalar: the portable path, taken where\n"
+    "                    the processor has no instruction set compiled in (to measure it)\n"
     "  --decode IN       instead of running: load the image IN through the image\n"
     "                    loaders at 32 bits per pixel and write it with --png;\n"
     "                    a refused file gives its reason on standard error\n"
@@ -162,7 +162,7 @@ Options parseArguments(int argc, char** argv)
         else if (arg == "--simd")
             o.simd = valueAfter(i, argc, argv);
         else if (arg == "--no-gathers")
-            o.simd = "portable";
+            o.simd = "scalar";
         else if (arg == "--version")
             o.version = true;
         else if (arg == "--help" || arg == "-h")

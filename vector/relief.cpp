@@ -27,6 +27,21 @@ struct TrigMemo {
     static constexpr int bits = 14;
     uint32_t angle[1 << bits];
     float first[1 << bits], second[1 << bits];
+    // Where angles do not repeat (a turn about y makes every column's depth
+    // its own) the lookups only cost: after a stretch of rows with fewer than
+    // one hit in four the memo is left aside, and tried again 32 rows later.
+    int lookups = 0, hits = 0, rowsAside = 0;
+    bool aside = false;
+    void endRow()
+    {
+        if (aside) {
+            if (++rowsAside == 32)
+                aside = false;
+        } else if (lookups >= 256) {
+            aside = hits * 4 < lookups;
+            rowsAside = lookups = hits = 0;
+        }
+    }
     TrigMemo()
     {
         // No angle that is drawn has these bits (a not-a-number never is).
@@ -46,6 +61,7 @@ struct RowConstants {
     int cx, cy, width, height, projection, stride;
     bool fold;
     uint8_t* flat;  // the first row where every row follows the one before (not folding), else null
+    TrigMemo* memo;  // the projection's remembered trigonometry (cosine-sine or tangent)
 
     RowConstants(D d, const ReliefTurn& t, int projectionIn, const ReliefRow& row, uint8_t* const* lines, int widthIn,
                  int heightIn)
@@ -67,7 +83,8 @@ struct RowConstants {
           stride(row.stride),
           fold(projectionIn == 3),
           flat(!fold && lines[heightIn - 1] == lines[0] + static_cast<ptrdiff_t>(heightIn - 1) * widthIn ? lines[0]
-                                                                                                  : nullptr)
+                                                                                                  : nullptr),
+          memo(nullptr)
     {
         const hn::RebindToSigned<D> di;
         centreX = hn::Set(d, static_cast<float>(cx));
@@ -165,8 +182,25 @@ HWY_INLINE void ProjectLanes(D d, const RowConstants<D>& k, int first, const uin
         // target. Remembered ones are fetched a vector at a time (before any
         // new one can take a slot a lane reads); the others are called for,
         // lane by lane, only for points that can be drawn.
-        static TrigMemo cosineSine, tangent;
-        TrigMemo& memo = k.projection == 1 ? cosineSine : tangent;
+        TrigMemo& memo = *k.memo;
+        if (memo.aside) {
+            HWY_ALIGN float angle[mostLanes], fx[mostLanes] = {}, fy[mostLanes] = {};
+            hn::Store(hn::Div(zf, k.scale), d, angle);
+            uint8_t calls[(mostLanes + 7) / 8] = {};
+            hn::StoreMaskBits(d, shown, calls);
+            for (int byte = 0; byte < (static_cast<int>(hn::Lanes(d)) + 7) / 8; byte++)
+                for (unsigned left = calls[byte]; left != 0; left &= left - 1) {
+                    const int lane = 8 * byte + __builtin_ctz(left);
+                    if (k.projection == 1) {
+                        fx[lane] = std::cos(angle[lane]);
+                        fy[lane] = std::sin(angle[lane]);
+                    } else {
+                        fx[lane] = fy[lane] = std::tan(angle[lane]);
+                    }
+                }
+            sx = hn::Add(k.centreX, hn::Mul(xf, hn::Load(d, fx)));
+            sy = hn::Add(k.centreY, hn::Mul(yf, hn::Load(d, fy)));
+        } else {
         const hn::RebindToUnsigned<D> du;
         const V angleOf = hn::Div(zf, k.scale);
         const auto keys = hn::BitCast(di, angleOf);
@@ -177,6 +211,8 @@ HWY_INLINE void ProjectLanes(D d, const RowConstants<D>& k, int first, const uin
         V fxOf = hn::GatherIndex(d, memo.first, slots);
         V fyOf = hn::GatherIndex(d, memo.second, slots);
         const auto missed = hn::AndNot(remembered, shown);
+        memo.lookups += static_cast<int>(hn::CountTrue(d, shown));
+        memo.hits += static_cast<int>(hn::CountTrue(d, remembered));
         if (!hn::AllFalse(d, missed)) {
             HWY_ALIGN float angle[mostLanes], fx[mostLanes] = {}, fy[mostLanes] = {};
             HWY_ALIGN int32_t slot[mostLanes];
@@ -209,6 +245,7 @@ HWY_INLINE void ProjectLanes(D d, const RowConstants<D>& k, int first, const uin
         }
         sx = hn::Add(k.centreX, hn::Mul(xf, fxOf));
         sy = hn::Add(k.centreY, hn::Mul(yf, fyOf));
+        }
     } else if (k.projection == 3) {
         const V px = hn::Mul(xf, zf), py = hn::Mul(yf, zf);
         const V zero = hn::Zero(d);
@@ -273,12 +310,35 @@ HWY_INLINE void ProjectLanes(D d, const RowConstants<D>& k, int first, const uin
         }
 }
 
+// The memo of a trigonometric projection, made when first needed; null for the others.
+TrigMemo* memoFor(int projection)
+{
+    if (projection == 1) {
+        static TrigMemo cosineSine;
+        return &cosineSine;
+    }
+    if (projection == 2) {
+        static TrigMemo tangent;
+        return &tangent;
+    }
+    return nullptr;
+}
+
 void ProjectReliefRow(const ReliefTurn& t, int projection, const ReliefRow& row, uint8_t* const* lines, int width,
                       int height)
 {
     const hn::ScalableTag<float> d;
     const int lanes = static_cast<int>(hn::Lanes(d));
-    const RowConstants<hn::ScalableTag<float>> k(d, t, projection, row, lines, width, height);
+    RowConstants<hn::ScalableTag<float>> k(d, t, projection, row, lines, width, height);
+    k.memo = memoFor(projection);
+    struct EndRow {
+        TrigMemo* memo;
+        ~EndRow()
+        {
+            if (memo != nullptr)
+                memo->endRow();
+        }
+    } endRow{k.memo};
     const bool ring = row.ringCosine != nullptr;
     int i = 0;
     for (; i + lanes <= row.count; i += lanes)

@@ -8,7 +8,15 @@
 
 namespace {
 
-bool scalarInForce = false;
+// Highway's emulation (one lane with GCC before 12.3) runs the routines
+// slower than the painters' own loops, which the compiler vectorises for the
+// baseline: a processor with no instruction set compiled in takes those.
+bool portableOnly(int64_t targets)
+{
+    return (targets & HWY_TARGETS & ~(HWY_EMU128 | HWY_SCALAR)) == 0;
+}
+
+bool scalarInForce = portableOnly(hwy::SupportedTargets());
 // The one target a choice forced, or 0 for the processor's best.
 int64_t forcedTarget = 0;
 
@@ -78,9 +86,9 @@ bool chooseVectorTarget(const std::string& wanted)
         return true;
     }
     if (name == "best") {
-        scalarInForce = false;
         forcedTarget = 0;
         applyChoice();
+        scalarInForce = portableOnly(hwy::SupportedTargets());
         return true;
     }
     for (int64_t target : compiledOf(processorTargets()))

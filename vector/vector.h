@@ -19,7 +19,9 @@ std::vector<std::string> compiledVectorTargets();
 std::vector<std::string> runnableVectorTargets();
 
 // Forces one target by its name for the rest of the process: "scalar" turns the
-// vector paths off, "best" is the processor's best (the start-up choice). False, changing nothing, for a name that is not compiled in
+// vector paths off, "best" is the processor's best (the start-up choice), or
+// "scalar" where that would be "portable", which is slower than the painters'
+// own loops (it stays for the tests to compare). False, changing nothing, for a name that is not compiled in
 // or that this processor cannot run.
 bool chooseVectorTarget(const std::string& name);
 

@@ -23,6 +23,19 @@ std::vector<std::string> vectorTargets()
     return targets;
 }
 
+// Runs `draw` on the painters' scalar loops, then on every vector target: each
+// result must be the scalar one.
+template <typename Draw>
+void expectTheSameOnEveryPath(Draw draw, const std::string& what)
+{
+    ASSERT_TRUE(chooseVectorTarget("scalar"));
+    const auto scalar = draw();
+    for (const std::string& target : vectorTargets()) {
+        ASSERT_TRUE(chooseVectorTarget(target));
+        EXPECT_EQ(draw(), scalar) << target << ": " << what;
+    }
+}
+
 // Leaves the processor's best target in force after each test.
 class VectorTwinTest : public ViewTest {
 protected:
@@ -42,7 +55,10 @@ TEST(VectorTargets, ChoosingOneByName)
     const std::vector<std::string> runnable = runnableVectorTargets();
     for (const std::string& name : runnable)
         EXPECT_NE(std::find(compiled.begin(), compiled.end(), name), compiled.end()) << name;
-    EXPECT_EQ(vectorTargetName(), runnable.front()) << "the best is in force from the start";
+    // The best is in force from the start; the painters' own loops where
+    // that is only the emulation, which is slower than them.
+    const std::string best = runnable.front() == "portable" ? "scalar" : runnable.front();
+    EXPECT_EQ(vectorTargetName(), best);
 
     struct Case {
         const char* name;
@@ -56,7 +72,7 @@ TEST(VectorTargets, ChoosingOneByName)
         {"portable", true, "portable", true},
         {"AVX2", false, "portable", true},  // names are lower case
         {"", false, "portable", true},
-        {"best", true, runnable.front(), true},
+        {"best", true, best, best != "scalar"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chooseVectorTarget(c.name), c.chosen) << c.name;
@@ -178,13 +194,8 @@ TEST_F(VectorTwinTest, LifeAndSoftenMatchTheScalarLoops)
                 result.push_back(static_cast<uint8_t>(nextRandom()));  // the draws made
                 return result;
             };
-            ASSERT_TRUE(chooseVectorTarget("scalar"));
-            const std::vector<uint8_t> scalar = run();
-            for (const std::string& target : vectorTargets()) {
-                ASSERT_TRUE(chooseVectorTarget(target));
-                EXPECT_EQ(run(), scalar) << target << ": effect " << effect << ", one pixel in " << density
-                                         << " painted";
-            }
+            expectTheSameOnEveryPath(run, "effect " + std::to_string(effect) + ", one pixel in " +
+                                              std::to_string(density) + " painted");
         }
 }
 
@@ -248,13 +259,9 @@ TEST_F(VectorTwinTest, ReliefMatchesTheScalarLoopInEveryProjection)
                         renderView();
                         return pixels(viewBuffer);
                     };
-                    ASSERT_TRUE(chooseVectorTarget("scalar"));
-                    const std::vector<uint8_t> scalar = draw();
-                    for (const std::string& target : vectorTargets()) {
-                        ASSERT_TRUE(chooseVectorTarget(target));
-                        EXPECT_EQ(draw(), scalar) << target << ": projection " << projection << ", cylinder "
-                                                  << cylinder << ", ring per row " << perRow << ", round " << round;
-                    }
+                    expectTheSameOnEveryPath(draw, "projection " + std::to_string(projection) + ", cylinder " +
+                                                       std::to_string(cylinder) + ", ring per row " +
+                                                       std::to_string(perRow) + ", round " + std::to_string(round));
                 }
     }
 }
@@ -274,12 +281,7 @@ TEST_F(VectorTwinTest, MirroredViewMatchesTheScalarPath)
         renderView();
         return pixels(viewBuffer);
     };
-    ASSERT_TRUE(chooseVectorTarget("scalar"));
-    const std::vector<uint8_t> scalar = draw();
-    for (const std::string& target : vectorTargets()) {
-        ASSERT_TRUE(chooseVectorTarget(target));
-        EXPECT_EQ(draw(), scalar) << target;
-    }
+    expectTheSameOnEveryPath(draw, "mirrored relief");
 }
 
 }  // namespace
