@@ -64,7 +64,7 @@ struct RowConstants {
     TrigMemo* memo;  // the projection's remembered trigonometry (cosine-sine or tangent)
 
     RowConstants(D d, const ReliefTurn& t, int projectionIn, const ReliefRow& row, uint8_t* const* lines, int widthIn,
-                 int heightIn)
+                 int heightIn, TrigMemo* memoIn)
         : cosX(hn::Set(d, t.cosX)),
           sinX(hn::Set(d, t.sinX)),
           cosY(hn::Set(d, t.cosY)),
@@ -84,7 +84,7 @@ struct RowConstants {
           fold(projectionIn == 3),
           flat(!fold && lines[heightIn - 1] == lines[0] + static_cast<ptrdiff_t>(heightIn - 1) * widthIn ? lines[0]
                                                                                                   : nullptr),
-          memo(nullptr)
+          memo(memoIn)
     {
         const hn::RebindToSigned<D> di;
         centreX = hn::Set(d, static_cast<float>(cx));
@@ -329,8 +329,8 @@ void ProjectReliefRow(const ReliefTurn& t, int projection, const ReliefRow& row,
 {
     const hn::ScalableTag<float> d;
     const int lanes = static_cast<int>(hn::Lanes(d));
-    RowConstants<hn::ScalableTag<float>> k(d, t, projection, row, lines, width, height);
-    k.memo = memoFor(projection);
+    // Const, so that the compiler may keep its values over the plots' byte stores.
+    const RowConstants<hn::ScalableTag<float>> k(d, t, projection, row, lines, width, height, memoFor(projection));
     struct EndRow {
         TrigMemo* memo;
         ~EndRow()
