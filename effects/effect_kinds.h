@@ -1,5 +1,6 @@
-// The eight canvas effects, one function each, for the dispatcher in
-// effects.cpp only. Each runs once over `canvas` in place.
+// Canvas effects 1 to 7, one function each, for the dispatcher in effects.cpp
+// only (drift, 8, keeps state: effects/drift.h), and the draw they all make.
+// Each runs once over `canvas` in place.
 #pragma once
 
 #include "effects/rotation.h"
@@ -12,7 +13,7 @@ void tangentScatterEffect();  // 4: sparse pixels copy a tangent-displaced neigh
 void lifeEffect();            // 5: the Life rule; a newborn takes its parents' mean
 void softenEffect();          // 6: a painted pixel takes the mean of its painted neighbourhood
 void whirlEffect();           // 7: painted pixels copied a small turn about the centre
-void driftEffect();           // 8: painted pixels copied by a slowly changing, wrapping shift
+// 8, drift, with its state: effects/drift.h
 
 // nextRandom() % n: the effects' draws, made in the order written.
 inline int drawBelow(int n)

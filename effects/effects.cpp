@@ -1,24 +1,17 @@
 // The effect fields and the dispatch to the effect in force.
 #include "effects/effects.h"
 
+#include "effects/drift.h"
 #include "effects/effect_kinds.h"
 
 int32_t effectNumber;
 int32_t effectRate;
-float driftAccelX;
-float driftAccelY;
-float driftLimitX;
-float driftLimitY;
-float driftStepX;
-float driftStepY;
 
 void resetEffects()
 {
     effectNumber = effectNone;
     effectRate = 0;
-    driftAccelX = driftAccelY = 1.0f;
-    driftLimitX = driftLimitY = 2.0f;
-    driftStepX = driftStepY = 0.0f;
+    resetDrift();
 }
 
 void applyCanvasEffect()

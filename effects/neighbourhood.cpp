@@ -1,7 +1,7 @@
 // Effects 5 and 6, which change a pixel from its eight neighbours: life and soften.
 #include "effects/effect_kinds.h"
-#include "effects/effects.h"
 #include "state/canvas.h"
+#include "vector/vector.h"
 
 #include <allegro.h>
 
@@ -74,10 +74,78 @@ constexpr bool softenDivisionIsExact()
 }
 static_assert(softenDivisionIsExact(), "the soften reciprocals divide every total exactly");
 
+// The block totals of one row, every column at once (vector code), before its
+// visits; a visit then corrects only for its left neighbour, the one pixel of
+// its block an earlier visit of the same row can have changed.
+struct RowBlocks {
+    int16_t sum[canvasWidth];
+    int16_t count[canvasWidth];
+    uint8_t softened[canvasWidth];
+    uint8_t lived[canvasWidth];
+};
+
+void lifeEffectVector()
+{
+    RowBlocks blocks;
+    for (int y = 4; y < canvasHeight - 4;) {
+        uint8_t* row = canvas->line[y];
+        neighbourhoodTotals(canvas->line[y - 1], row, canvas->line[y + 1], canvasWidth, blocks.sum, blocks.count,
+                            nullptr, blocks.lived);
+        int changedAt = -1, sumChange = 0, countChange = 0;  // the last change in the row
+        for (int x = 4; x < canvasWidth - 4;) {
+            const int v = row[x];
+            int next = blocks.lived[x];
+            if (changedAt == x - 1) {
+                // The rule again, with the left neighbour as it now stands.
+                const int sum = blocks.sum[x] + sumChange;
+                const int count = blocks.count[x] + countChange - (v != 0);
+                next = v == 0 ? (count == 3 ? sum / 3 : 0) : (count == 2 || count == 3 ? v : 0);
+            }
+            if (next != v) {
+                row[x] = static_cast<uint8_t>(next);
+                changedAt = x;
+                sumChange = next - v;
+                countChange = (next != 0) - (v != 0);
+            }
+            x += drawBelow(2) + 1;
+        }
+        y += drawBelow(2) + 1;
+    }
+}
+
+void softenEffectVector()
+{
+    RowBlocks blocks;
+    for (int y = 2; y < canvasHeight - 2;) {
+        uint8_t* row = canvas->line[y];
+        neighbourhoodTotals(canvas->line[y - 1], row, canvas->line[y + 1], canvasWidth, blocks.sum, blocks.count,
+                            blocks.softened, nullptr);
+        int visitedAt = -1, change = 0;  // the last painted pixel visited, and by how much it moved
+        for (int x = 2; x < canvasWidth - 2;) {
+            const int v = row[x];
+            if (v != 0) {
+                int next = blocks.softened[x];
+                // Soften keeps a painted pixel painted, so only the sum moves.
+                if (visitedAt == x - 1 && change != 0)
+                    next = static_cast<int>(((blocks.sum[x] + change) * softenReciprocals.of[blocks.count[x]]) >> 16);
+                row[x] = static_cast<uint8_t>(next);
+                visitedAt = x;
+                change = next - v;
+            }
+            x += drawBelow(4) + 1;
+        }
+        y += drawBelow(4) + 1;
+    }
+}
+
 }  // namespace
 
 void lifeEffect()
 {
+    if (vectorPathOn()) {
+        lifeEffectVector();
+        return;
+    }
     ColumnTotals totals;
     for (int y = 4; y < canvasHeight - 4;) {
         uint8_t* row = canvas->line[y];
@@ -102,6 +170,10 @@ void lifeEffect()
 
 void softenEffect()
 {
+    if (vectorPathOn()) {
+        softenEffectVector();
+        return;
+    }
     ColumnTotals totals;
     for (int y = 2; y < canvasHeight - 2;) {
         uint8_t* row = canvas->line[y];

@@ -1,6 +1,6 @@
 // Effects 1 to 4, which treat every pixel alike: drip, ray push, wave and tangent scatter.
 #include "effects/effect_kinds.h"
-#include "effects/effects.h"
+#include "effects/scatter.h"
 #include "state/canvas.h"
 #include "state/random.h"
 

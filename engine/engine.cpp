@@ -60,12 +60,24 @@ void destroyIfSet(BITMAP*& bmp)
     bmp = nullptr;
 }
 
+// Where the screen is a plain 32-bit memory bitmap of the canvas's size (the
+// shared image the X server reads, the render tool's frame), screenBuffer is a
+// view of its memory: the frame is presented straight onto the screen and the
+// copy between them falls away.
+BITMAP* createScreenBuffer()
+{
+    if (screen && is_memory_bitmap(screen) && bitmap_color_depth(screen) == 32 && screen->w == canvasWidth &&
+        screen->h == canvasHeight)
+        return create_sub_bitmap(screen, 0, 0, canvasWidth, canvasHeight);
+    return create_bitmap_ex(32, canvasWidth, canvasHeight);
+}
+
 bool createBitmaps()
 {
     canvas = create_bitmap_ex(8, canvasWidth, canvasHeight);
     viewBuffer = create_bitmap_ex(8, canvasWidth, canvasHeight);
     halfBuffer = create_bitmap_ex(8, canvasWidth / 2, canvasHeight / 2);
-    screenBuffer = create_bitmap_ex(32, canvasWidth, canvasHeight);
+    screenBuffer = createScreenBuffer();
     densePattern = create_bitmap_ex(8, 8, 8);
     checkerPattern = create_bitmap_ex(8, 8, 8);
     return canvas && viewBuffer && halfBuffer && screenBuffer && densePattern && checkerPattern;

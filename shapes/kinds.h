@@ -1,11 +1,8 @@
 // The shape kinds paintShape dispatches to. Each reads the shape switches of
-// shapes/shapes.h and draws into canvas; the radial kinds go through halfBuffer
+// shapes/switches.h and draws into canvas; the radial kinds go through halfBuffer
 // when four-fold. Call only between startEngine and stopEngine, with the
 // engine's drawing-mode convention in force (they leave it so).
 #pragma once
-
-// True when shapeMirror asks for the four-fold shape (1 or 2).
-bool drawsFourFold();
 
 // Radial kinds, about the centre (x, y), in colour index `colour`.
 // Sunburst: radial lines of an even radius derived from size, colours running

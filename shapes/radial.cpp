@@ -3,7 +3,7 @@
 // shift moves the indices already in the canvas.
 #include "shapes/kinds.h"
 #include "shapes/primitives.h"
-#include "shapes/shapes.h"
+#include "shapes/switches.h"
 #include "state/canvas.h"
 #include "state/pass.h"
 #include "state/random.h"

@@ -3,7 +3,7 @@
 // optional inner figure in a second colour.
 #include "shapes/kinds.h"
 #include "shapes/primitives.h"
-#include "shapes/shapes.h"
+#include "shapes/switches.h"
 #include "state/canvas.h"
 
 #include <allegro.h>

@@ -18,7 +18,8 @@ extern BITMAP* viewBuffer;
 // Half-size scratch bitmap of the shape painter. 8 bits, 320 x 240, created by startEngine.
 extern BITMAP* halfBuffer;
 // The true-colour frame presentFrame fills and copies to the screen. 32 bits,
-// 640 x 480, created by startEngine.
+// 640 x 480, created by startEngine: over the screen's own memory where the
+// screen is a memory bitmap of that size (nothing to copy then).
 extern BITMAP* screenBuffer;
 // The two 8 x 8 pattern bitmaps (in the order dense, checker), drawn by
 // startEngine: a set pixel holds 255, a clear one 0.

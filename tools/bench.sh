@@ -18,8 +18,13 @@
 #                                  engine, fullscreen, cheap, window, rates, preview,
 #                                  filters, reload, pictures, soak
 #   bash tools/bench.sh --portable presets
-#                                  the same with the portable presentation
-#                                  (the render tool's --no-gathers)
+#                                  the same on the portable path, the
+#                                  painters' own loops (the render tool's --no-gathers)
+#   bash tools/bench.sh --simd NAME presets
+#                                  the same on one vector target ("scalar": the
+#                                  painters' own loops); marbleflow-render
+#                                  --version lists them. Valgrind runs no
+#                                  AVX-512, so its figures come from AVX2.
 #
 # Each measurement is one function; a new one is a function and a line in main.
 set -euo pipefail
@@ -63,7 +68,7 @@ instructions() {
         sed -n 's/.*I *refs: *\([0-9,]*\).*/\1/p' | tr -d ,
 }
 
-# Options every per-pass case runs with (--portable adds --no-gathers).
+# Options every per-pass case runs with (--portable adds --no-gathers, --simd NAME itself).
 case_options=()
 
 # Millions of instructions per pass of one render-tool case.
@@ -555,8 +560,12 @@ main() {
     need_tools
     if [ "${1:-}" = --portable ]; then
         case_options=(--no-gathers)
-        echo "portable presentation (--no-gathers)"
+        echo "portable path (--no-gathers)"
         shift
+    elif [ "${1:-}" = --simd ]; then
+        case_options=(--simd "$2")
+        echo "vector target $2 (--simd $2)"
+        shift 2
     fi
     local groups=("$@")
     [ ${#groups[@]} -eq 0 ] &&

@@ -13,6 +13,7 @@
 #include "state/canvas.h"
 #include "state/options.h"
 #include "tools/fields/fields.h"
+#include "vector/vector.h"
 
 #include <allegro.h>
 #include <loadpng.h>
@@ -48,11 +49,15 @@ const char* const usage =
     "  --state FILE      every engine field as one JSON object\n"
     "  --bench           median and 99th percentile of a whole pass and of presentFrame\n"
     "                    alone (and of paintShape over the stamps)\n"
-    "  --no-gathers      present with the portable loop even where the processor\n"
-    "                    has vector gathers (to measure that path)\n"
+    "  --simd TARGET     run the vector code for TARGET (one --version lists), or\n"
+    "                    \"scalar\" for the painters' own loops, instead of the\n"
+    "                    processor's best\n"
+    "  --no-gathers      the same as --simd scalar: the portable path, taken where\n"
+    "                    the processor has no instruction set compiled in (to measure it)\n"
     "  --decode IN       instead of running: load the image IN through the image\n"
     "                    loaders at 32 bits per pixel and write it with --png;\n"
     "                    a refused file gives its reason on standard error\n"
+    "  --version         the version and the vector targets compiled in\n"
     "  --help            this text\n";
 
 enum ExitStatus { exitOk = 0, exitFailure = 1, exitBadArguments = 2 };
@@ -71,7 +76,8 @@ struct Options {
     std::string png, canvasPgm, viewPgm, state;
     bool swatch = false;
     bool bench = false;
-    bool noGathers = false;
+    std::optional<std::string> simd;
+    bool version = false;
     bool help = false;
 };
 
@@ -153,8 +159,12 @@ Options parseArguments(int argc, char** argv)
             o.swatch = true;
         else if (arg == "--bench")
             o.bench = true;
+        else if (arg == "--simd")
+            o.simd = valueAfter(i, argc, argv);
         else if (arg == "--no-gathers")
-            o.noGathers = true;
+            o.simd = "scalar";
+        else if (arg == "--version")
+            o.version = true;
         else if (arg == "--help" || arg == "-h")
             o.help = true;
         else
@@ -350,8 +360,33 @@ int decodeImage(const std::string& path, const std::string& png)
     return exitOk;
 }
 
+std::string joinedNames(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : " ") + name;
+    return text;
+}
+
+void printVersion()
+{
+    std::printf("marbleflow-render 1.0.0.1\n");
+    std::printf("vector targets compiled in: %s\n", joinedNames(compiledVectorTargets()).c_str());
+    std::printf("this processor runs: %s\n", joinedNames(runnableVectorTargets()).c_str());
+    std::printf("in force: %s\n", vectorTargetName().c_str());
+}
+
 int run(const Options& o)
 {
+    if (o.simd && !chooseVectorTarget(*o.simd)) {
+        std::fprintf(stderr, "marbleflow-render: no vector target \"%s\" here; this processor runs: %s\n",
+                     o.simd->c_str(), joinedNames(runnableVectorTargets()).c_str());
+        return exitBadArguments;
+    }
+    if (o.version) {
+        printVersion();
+        return exitOk;
+    }
     if (o.decode)
         return decodeImage(*o.decode, o.png);
     const FieldList fields = allEngineFields();
@@ -368,7 +403,6 @@ int run(const Options& o)
     // The display stands in as a memory bitmap of the run's 640 x 480 x 32 screen.
     screen = create_bitmap_ex(32, canvasWidth, canvasHeight);
     fixedSeed = o.seed ? *o.seed : -1;
-    presentGathers = !o.noGathers;
     if (!screen || !startEngine()) {
         std::fprintf(stderr, "marbleflow-render: out of memory\n");
         return exitFailure;
@@ -410,6 +444,8 @@ int run(const Options& o)
         printBench("presentFrame", times.present, "presentations");
         if (!times.stamp.empty())
             printBench("paintShape", times.stamp, "stamps");
+        std::printf("%-13s %s (compiled in: %s)\n", "vector code", vectorTargetName().c_str(),
+                    joinedNames(compiledVectorTargets()).c_str());
     }
     stopEngine();
     destroy_bitmap(screen);

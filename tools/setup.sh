@@ -10,7 +10,7 @@ MARBLEFLOW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
     build-essential cmake pkg-config
     liballegro4-dev libloadpng4-dev libpng-dev libjpeg62-turbo-dev libglib2.0-dev nlohmann-json3-dev
-    libx11-dev libxext-dev libxrender-dev libxrandr-dev libgtk-3-dev
+    libx11-dev libxext-dev libxrender-dev libxrandr-dev libgtk-3-dev libhwy-dev
     xvfb xauth x11-utils imagemagick
 )
 # Only for the tests: GoogleTest, xdotool to drive the display tests (and the

@@ -2,6 +2,7 @@
 #include "views/relief.h"
 
 #include "state/canvas.h"
+#include "vector/vector.h"
 #include "views/tables.h"
 
 #include <cmath>
@@ -215,9 +216,49 @@ void drawPoints(const Turn& turnOf)
     }
 }
 
+// drawPoints in vector code: the samples of a row are turned and projected a
+// vector at a time (on the cylinder only the painted ones, gathered first, as
+// each takes the next ring angle) and plotted in their order.
+template <bool Cylinder>
+void drawPointsVector(const Turn& t)
+{
+    const ReliefTurn turn{t.cosX, t.sinX, t.cosY, t.sinY, t.cosZ, t.sinZ, reliefDepth, reliefScale};
+    const int projection = reliefProjection;
+    const bool ringPerRow = reliefRingPerRow == 1;
+    RingTable* ring = Cylinder ? &ringTable() : nullptr;
+    uint8_t* const* lines = viewBuffer->line;
+    uint8_t painted[sampleColumns + 1];
+    int k = 0;  // painted samples since the ring angle last restarted
+    for (int r = 2; r < canvasHeight - 2; r += 2) {
+        if (ringPerRow)
+            k = 0;
+        const uint8_t* samples = canvas->line[r];
+        ReliefRow row{sampleColumns, static_cast<float>(r - cy), samples + 2, 2, 2, nullptr, nullptr};
+        if constexpr (Cylinder) {
+            ring->fillTo(k + sampleColumns);
+            int count = 0;
+            // Every sample is written; only a painted one keeps its place.
+            for (int c = 2; c < canvasWidth - 2; c += 2) {
+                painted[count] = samples[c];
+                count += samples[c] != 0;
+            }
+            row = {count, row.y, painted, 1, 0, ring->cosine + k, ring->sine + k};
+            k += count;
+        }
+        projectReliefRow(turn, projection, row, lines, canvasWidth, canvasHeight);
+    }
+}
+
 template <ReliefProjection Projection>
 void drawProjection(const Turn& turnOf)
 {
+    if (vectorPathOn()) {
+        if (reliefCylinder == 0)
+            drawPointsVector<false>(turnOf);
+        else
+            drawPointsVector<true>(turnOf);
+        return;
+    }
     if (reliefCylinder == 0)
         drawPoints<Projection, false>(turnOf);
     else

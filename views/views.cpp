@@ -4,6 +4,7 @@
 #include "palettes/animation.h"
 #include "shapes/primitives.h"
 #include "state/canvas.h"
+#include "vector/vector.h"
 #include "views/reciprocal.h"
 #include "views/relief.h"
 #include "views/tables.h"
@@ -354,12 +355,28 @@ void drawRippleView()
 
 // ---- the frame ----
 
+// Which pixels of a row the checker keeps, for even and odd rows: 255 where
+// x + y is odd.
+struct CheckerKeep {
+    uint8_t of[2][canvasWidth];
+    CheckerKeep()
+    {
+        for (int parity = 0; parity < 2; parity++)
+            for (int x = 0; x < canvasWidth; x++)
+                of[parity][x] = (x + parity) % 2 != 0 ? 255 : 0;
+    }
+};
+
+// A mask over whole rows, which the compiler vectorises (every second byte
+// alone it stores one at a time).
 void eraseCheckerHalf()
 {
+    static const CheckerKeep keep;
     for (int y = 0; y < canvasHeight; y++) {
         uint8_t* row = viewBuffer->line[y];
-        for (int x = y & 1; x < canvasWidth; x += 2)
-            row[x] = 0;
+        const uint8_t* mask = keep.of[y & 1];
+        for (int x = 0; x < canvasWidth; x++)
+            row[x] &= mask[x];
     }
 }
 
@@ -432,7 +449,11 @@ void renderView()
         break;
     }
 
-    if (viewMirror == 1)
-        mirrorLeftHalf();
+    if (viewMirror == 1) {
+        if (vectorPathOn())
+            mirrorRowHalves(viewBuffer->line, canvasHeight, canvasWidth);
+        else
+            mirrorLeftHalf();
+    }
     selectDrawingMode(1);
 }

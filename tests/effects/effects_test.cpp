@@ -1,5 +1,6 @@
 #include "effects/effects.h"
 #include "effects/rotation.h"
+#include "effects/scatter.h"
 #include "engine/engine.h"
 #include "state/random.h"
 #include "tests/support/engine_fixture.h"

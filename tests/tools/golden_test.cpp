@@ -7,6 +7,7 @@
 //   MARBLEFLOW_GOLDEN_UPDATE=1 build/marbleflow-tests --gtest_filter='Golden*'
 #include "tests/support/case_name.h"
 #include "tests/support/engine_fixture.h"
+#include "vector/vector.h"
 
 #include <allegro.h>
 #include <loadpng.h>
@@ -203,13 +204,13 @@ bool updating()
     return update && *update;
 }
 
-class GoldenTest : public testing::TestWithParam<GoldenCase> {
+// The pictures a case's arguments name, written into `dir`.
+class GoldenFiles {
 protected:
-    void SetUp() override
+    void writeFiles(const std::string& arguments)
     {
         writeColourPicture(dir.file("picture.bmp"));
         writeViewEffectPicture(dir.file("picture_vieweffect.bmp"));
-        const std::string& arguments = GetParam().arguments;
         const auto wants = [&](const char* file) { return arguments.find(file) != std::string::npos; };
         if (wants("picture.jpg")) {
             writeColourPicture(dir.file("picture.ppm"));
@@ -238,12 +239,12 @@ protected:
                                              std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     }
     // The three hashes of one run, "" when the tool failed.
-    std::string hashes(int seed)
+    std::string hashes(int seed, const std::string& arguments)
     {
         // Relative paths, so that imagePath in the state is the same in every folder.
         const int status = runCommand("cd '" + dir.path() + "' && XDG_CONFIG_HOME='" + dir.path() + "' '" RENDER_TOOL
                                       "' --seed " + std::to_string(seed) + " --frames " +
-                                      std::to_string(goldenPasses) + " " + GetParam().arguments +
+                                      std::to_string(goldenPasses) + " " + arguments +
                                       " --png out.png --canvas out.pgm --state out.json 2>stderr");
         EXPECT_EQ(status, 0) << readFile(dir.file("stderr"));
         if (status != 0)
@@ -254,13 +255,18 @@ protected:
     TempDir dir;
 };
 
+class GoldenTest : public testing::TestWithParam<GoldenCase>, protected GoldenFiles {
+protected:
+    void SetUp() override { writeFiles(GetParam().arguments); }
+};
+
 TEST_P(GoldenTest, PicturesAndStateStayTheSame)
 {
     const std::map<std::string, std::string> table = readTable();
     std::string update;
     for (int seed = 1; seed <= 3; seed++) {
         const std::string key = GetParam().name + " " + std::to_string(seed);
-        const std::string actual = hashes(seed);
+        const std::string actual = hashes(seed, GetParam().arguments);
         update += key + " " + actual + "\n";
         if (updating())
             continue;
@@ -289,5 +295,56 @@ TEST_P(GoldenTest, PicturesAndStateStayTheSame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, testing::ValuesIn(goldenCases()), CaseName());
+
+// The cases that reach every vector routine (the relief in every projection
+// and on the cylinder, the mirror, life, soften, and every case the lookup of
+// presentFrame) again on each other target this processor runs (the tool
+// takes its best by default) and on the painters' scalar loops: the same
+// pictures on every path. The first seed only, to keep the suite's time in bounds.
+struct TargetCase {
+    std::string name;
+    GoldenCase golden;
+    std::string target;
+};
+
+std::vector<TargetCase> targetCases()
+{
+    std::vector<std::string> targets = runnableVectorTargets();
+    targets.erase(targets.begin());  // the best: the cases above
+    std::vector<TargetCase> cases;
+    const auto reachesVectorCode = [](const std::string& name) {
+        return name.compare(0, 6, "Preset") == 0 || name == "Effect5" || name == "Effect6" || name == "View4";
+    };
+    for (const std::string& target : targets)
+        for (const GoldenCase& golden : goldenCases())
+            if (reachesVectorCode(golden.name))
+                cases.push_back({golden.name + "_" + target, golden, target});
+    return cases;
+}
+
+class GoldenOnTargetTest : public testing::TestWithParam<TargetCase>, protected GoldenFiles {
+protected:
+    void SetUp() override
+    {
+        // The sanitizer build compares every target with the scalar loops in
+        // process (tests/vector); fourteen hundred passes a case would take it hours.
+        if (programTimeScale > 1)
+            GTEST_SKIP() << "plain build only";
+        writeFiles(GetParam().golden.arguments);
+    }
+};
+
+TEST_P(GoldenOnTargetTest, PicturesAreTheSameOnEveryPath)
+{
+    const TargetCase& c = GetParam();
+    const std::string key = c.golden.name + " 1";
+    const std::map<std::string, std::string> table = readTable();
+    const auto expected = table.find(key);
+    ASSERT_NE(expected, table.end()) << "no golden line for " << key;
+    EXPECT_EQ(hashes(1, c.golden.arguments + " --simd " + c.target), expected->second)
+        << key << " on " << c.target << " (png canvas state)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenOnTargetTest, testing::ValuesIn(targetCases()), CaseName());
 
 }  // namespace

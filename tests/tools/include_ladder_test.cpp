@@ -21,6 +21,7 @@ namespace {
 const std::vector<std::pair<std::string, int>> floors = {
     {"platform/", 0},                                                      // the OS layer
     {"state/", 1},                                                         // the shared state
+    {"vector/", 2},                                                        // vector code for every processor
     {"palettes/", 2}, {"decoders/", 2}, {"shapes/primitives", 2},          // what the painters draw with
     {"effects/", 3},  {"shapes/", 3},   {"views/", 3},                     // the painters
     {"looks/", 4},                                                         // presets and pictures
@@ -118,7 +119,7 @@ bool startsWith(const std::string& text, const std::string& prefix)
 }
 
 // OS and X11 headers belong to platform/, GTK's to shell/ (which may name an X
-// window through gdk/gdkx.h).
+// window through gdk/gdkx.h), Highway's (target-specific code) to vector/.
 std::string misplacedSystemHeader(const Include& inc)
 {
     static const char* const osHeaders[] = {"X11/", "sys/", "unistd.h", "fcntl.h", "signal.h", "syslog.h",
@@ -129,6 +130,8 @@ std::string misplacedSystemHeader(const Include& inc)
                 return "an OS header outside platform/";
     if ((startsWith(inc.target, "gtk/") || startsWith(inc.target, "gdk/")) && !startsWith(inc.file, "shell/"))
         return "a GTK header outside shell/";
+    if (startsWith(inc.target, "hwy/") && !startsWith(inc.file, "vector/"))
+        return "a Highway header outside vector/";
     return "";
 }
 
@@ -203,6 +206,11 @@ TEST(IncludeLadder, ItCatchesEachKindOfFault)
         {"X11 in the platform", {{"platform/a.cpp", "#include <X11/Xlib.h>"}}, ""},
         {"GTK outside the shell", {{"tools/a.cpp", "#include <gtk/gtk.h>"}}, "a GTK header outside shell/"},
         {"GTK and gdkx in the shell", {{"shell/a.cpp", "#include <gtk/gtk.h>\n#include <gdk/gdkx.h>"}}, ""},
+        {"Highway outside the vector code", {{"engine/a.cpp", "#include <hwy/highway.h>"}},
+         "a Highway header outside vector/"},
+        {"Highway in the vector code", {{"vector/a.cpp", "#include <hwy/highway.h>"}}, ""},
+        {"vector code above the painters", {{"vector/a.cpp", "#include \"views/b.h\""}},
+         "(floor 2) includes views/b.h (floor 3)"},
     };
     for (const Case& c : cases) {
         TempDir root;
