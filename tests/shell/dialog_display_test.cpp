@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -350,8 +351,13 @@ TEST_F(DialogTest, CrashedPreviewIsSaidAndTheDialogStillSaves)
     }
     ASSERT_TRUE(waitUntil(10, [&] { return run->errors().find("The preview stopped") != std::string::npos; }))
         << run->errors();
-    const std::string said = run->errors();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    // Only the dialog's own lines count: a sanitizer's report of the crash may come before them.
+    std::istringstream said(run->errors());
+    int dialogLines = 0;
+    for (std::string line; std::getline(said, line);) {
+        dialogLines += line.rfind("marbleflow: ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(dialogLines, 1) << run->errors();
     EXPECT_FALSE(run->finished());
     keys(" ctrl+a");
     type("/after/the/crash.png");
