@@ -11,16 +11,18 @@ PACKAGES=(
     build-essential cmake pkg-config
     liballegro4-dev libloadpng4-dev libpng-dev libjpeg62-turbo-dev libglib2.0-dev nlohmann-json3-dev
     libx11-dev libxext-dev libxrender-dev libxrandr-dev libgtk-3-dev
+    libwayland-dev wayland-protocols
     xvfb xauth x11-utils imagemagick
 )
 # Only for the tests: GoogleTest, xdotool to drive the display tests (and the
 # developer scripts in tools/ that make screenshots), the encoders the image
 # tests make files with, a headless Wayland desktop for the tests labelled
-# "wayland", the XScreenSaver daemon the display mode runs under, and what
+# "wayland" (and weston, a compositor without the layer shell), the XScreenSaver
+# daemon the display mode runs under, and what
 # building and checking the Debian package takes (file for cpack's dependency
 # list, lintian). (x11-utils above also gives the display tests xmessage,
 # xwininfo, xprop and xev.) The screensaver itself never needs them.
-TEST_PACKAGES=(libgtest-dev xdotool gifsicle libjpeg-turbo-progs sway xwayland swayidle wayvnc grim
+TEST_PACKAGES=(libgtest-dev xdotool gifsicle libjpeg-turbo-progs sway xwayland swayidle wayvnc grim weston
     xscreensaver xscreensaver-data file lintian)
 WITH_TESTS="${MARBLEFLOW_TEST_PACKAGES:-0}"
 # Only for the image loaders' fuzz build (see README), not installed here: clang libclang-rt-14-dev
