@@ -2,7 +2,11 @@
 // on one of our own), scaled to its size, beside any number of other runs.
 // The window belongs to whoever made it: we draw, follow its size and notice
 // its end, and take nothing else from it (no input, no grab, no cursor).
-#include "platform/platform.h"
+#include "platform/window_display.h"
+
+#include "platform/frame_fit.h"
+#include "platform/frame_screen.h"
+#include "platform/signals.h"
 #include "platform/visibility.h"
 #include "platform/x11.h"
 #include "platform/x11_connection.h"
@@ -13,8 +17,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -269,7 +274,7 @@ Window createOwnWindow(int screenNumber, std::string& failure)
 bool failOpen(std::string& failure, const std::string& reason)
 {
     failure = reason;
-    closeWindowDisplay();
+    closeX11WindowDisplay();
     return false;
 }
 
@@ -282,7 +287,7 @@ std::string windowName(uint32_t id)
 
 }  // namespace
 
-bool openWindowDisplay(const WindowTarget& target, int width, int height, void (*onEnd)(), std::string& failure)
+bool openX11WindowDisplay(const WindowTarget& target, int width, int height, void (*onEnd)(), std::string& failure)
 {
     frameWidth = width;
     frameHeight = height;
@@ -297,6 +302,7 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
     const int defaultScreen = DefaultScreen(display);
     switch (target.kind) {
     case WindowTarget::rootWindow:
+    case WindowTarget::background:
         window = RootWindow(display, defaultScreen);
         break;
     case WindowTarget::givenWindow:
@@ -340,12 +346,12 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
         XMapWindow(display, window);
         XSync(display, False);
     }
-    watchVisibility(display, window, ownWindow || attributes.map_state == IsViewable, takeWatchedEvents, runEnded);
-    makeFrameScreen(frame, acquireScreen, releaseScreen);
+    watchVisibility(display, window, ownWindow || attributes.map_state == IsViewable);
+    makeImageScreen(frame, acquireScreen, releaseScreen);
     return true;
 }
 
-void setWindowCaption(const std::string& text)
+void setX11WindowCaption(const std::string& text)
 {
     captionLines.clear();
     size_t from = 0;
@@ -356,7 +362,7 @@ void setWindowCaption(const std::string& text)
     }
 }
 
-void closeWindowDisplay()
+void closeX11WindowDisplay()
 {
     stopWatchingVisibility();
     destroyFrameScreen();
@@ -394,9 +400,16 @@ void closeWindowDisplay()
     captionLines.clear();
 }
 
-std::string executablePath()
+bool x11WindowSeen()
 {
-    std::error_code failed;
-    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", failed);
-    return failed ? std::string() : path.string();
+    if (!display)
+        return true;
+    takeWatchedEvents();
+    return watchedWindowSeen();
+}
+
+void waitUntilX11WindowSeen()
+{
+    if (display)
+        sleepUntilSeen(takeWatchedEvents, runEnded);
 }
