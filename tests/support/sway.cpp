@@ -225,6 +225,28 @@ ProcessIdentity HeadlessSway::xwayland() const
     return {};
 }
 
+bool HeadlessSway::endWallpaper()
+{
+    const std::vector<ProcessIdentity> wallpapers = descendantsNamed("swaybg");
+    if (wallpapers.empty()) {
+        ADD_FAILURE() << "sway runs no swaybg";
+        return false;
+    }
+    for (const ProcessIdentity& who : wallpapers) {
+        std::string refusal;
+        if (!signalProcess(who, SIGTERM, &refusal)) {
+            ADD_FAILURE() << "swaybg not ended: " << refusal;
+            return false;
+        }
+    }
+    const bool gone = waitUntil(10, [&] {
+        const Screenshot shot = screenshot("HEADLESS-1");
+        return !shot.rgb.empty() && pixelAt(shot.rgb, shot.width, 0, 0) != 0xff00ff;
+    });
+    EXPECT_TRUE(gone) << "the wallpaper still shows";
+    return gone;
+}
+
 int HeadlessSway::startVnc()
 {
     if (!haveProgram("wayvnc"))

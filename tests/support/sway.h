@@ -71,6 +71,12 @@ public:
     // The compositor, and its Xwayland (pid 0 while none runs).
     ProcessIdentity sway() const { return sway_ ? sway_->identity() : ProcessIdentity{}; }
     ProcessIdentity xwayland() const;
+    // The compositor's socket, for a connection made outside the session.
+    std::string waylandSocket() const { return file(waylandDisplay_); }
+    // Ends sway's own wallpaper program (swaybg), whose surface would lie
+    // above a background started later, and waits until output 1 no longer
+    // shows it; false, with a test failure, when it cannot.
+    bool endWallpaper();
     // Starts wayvnc on a free port of 127.0.0.1 and returns it (0 on failure):
     // its virtual pointer and keyboard are the session's only input devices.
     int startVnc();
