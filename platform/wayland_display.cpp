@@ -1,7 +1,7 @@
 // The display natively on Wayland: a layer surface on every output, the frame
 // scaled by the compositor, painting paced by the compositor's frame
 // callbacks, input for the exit tests, outputs that come and go.
-// Each output has a black surface over all of it (a 1 x 1 buffer the
+// Each output has a black surface over all of it (a tiny buffer the
 // compositor stretches) and, above it, a subsurface that shows the frame
 // letterboxed; both are scaled by wp_viewporter, so our buffers stay 640 x 480
 // whatever the output. Without wp_viewporter the frame is scaled by us into
@@ -50,6 +50,11 @@ constexpr auto unansweredFrame = std::chrono::milliseconds(500);
 constexpr auto refusalNotice = std::chrono::milliseconds(500);
 // Buffers per output: one the compositor shows, one we draw the next frame in.
 constexpr int buffersPerOutput = 2;
+// The black buffer the compositor stretches over an output: its middle only,
+// so that a compositor whose sampling strays a little past the edge of what
+// it stretches still finds black there (sway 1.7 left the last rows of a
+// 1920 x 1080 output uncovered from a 1 x 1 buffer).
+constexpr int blackSide = 4;
 
 // Shared memory the compositor reads our pixels from.
 struct Pool {
@@ -81,7 +86,7 @@ struct Output {
 
     Pool pool;
     Buffer buffers[buffersPerOutput];
-    Buffer black;  // 1 x 1
+    Buffer black;  // blackSide x blackSide
 
     bool configured = false;
     int width = 0, height = 0;  // surface coordinates, from the last configure
@@ -251,14 +256,14 @@ bool makeBuffers(Output& output, int width, int height, std::string& failure)
 {
     freeBuffers(output);
     const size_t bytes = size_t(width) * size_t(height) * 4;
-    const size_t blackBytes = compositorScales() ? 4 : 0;
+    const size_t blackBytes = compositorScales() ? size_t(blackSide) * blackSide * 4 : 0;
     if (!makePool(output.pool, bytes * buffersPerOutput + blackBytes, failure))
         return false;
     for (int i = 0; i < buffersPerOutput; i++)
         makeBuffer(output.pool, bytes * size_t(i), width, height, output.buffers[i]);
     if (blackBytes) {
-        makeBuffer(output.pool, bytes * buffersPerOutput, 1, 1, output.black);
-        std::memset(output.black.pixels, 0, 4);
+        makeBuffer(output.pool, bytes * buffersPerOutput, blackSide, blackSide, output.black);
+        std::memset(output.black.pixels, 0, blackBytes);
     }
     return true;
 }
@@ -320,9 +325,11 @@ wl_region* wholeRegion(int width, int height)
 // the frame's subsurface letterboxed on it.
 void placeScaled(Output& output)
 {
+    wp_viewport_set_source(output.baseViewport, wl_fixed_from_int(1), wl_fixed_from_int(1),
+                           wl_fixed_from_int(blackSide - 2), wl_fixed_from_int(blackSide - 2));
     wp_viewport_set_destination(output.baseViewport, output.width, output.height);
     wl_surface_attach(output.base, output.black.buffer, 0, 0);
-    wl_surface_damage_buffer(output.base, 0, 0, 1, 1);
+    wl_surface_damage_buffer(output.base, 0, 0, blackSide, blackSide);
     wl_subsurface_set_position(output.subsurface, output.place.x, output.place.y);
     wp_viewport_set_destination(output.pictureViewport, output.place.w, output.place.h);
     wl_surface_commit(output.picture);

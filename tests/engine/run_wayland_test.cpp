@@ -78,7 +78,9 @@ protected:
         std::this_thread::sleep_for(std::chrono::duration<double>(0.5 * programTimeScale));
     }
     // Waits until `output` shows the picture over all of it: no background,
-    // black bars, something in the frame; returns the screenshot.
+    // black bars, something in the frame (an output that has just come, or
+    // lost its wallpaper, shows the compositor's own colour for a moment);
+    // returns the screenshot.
     Screenshot expectPicture(const std::string& output)
     {
         // Covered black first; the picture follows a moment later on a busy machine.
@@ -86,7 +88,7 @@ protected:
         EXPECT_TRUE(waitUntil(10, [&] {
             shot = session->screenshot(output);
             return !shot.rgb.empty() && countPixels(shot, 0) < shot.width * shot.height &&
-                   countPixels(shot, magenta) == 0;
+                   countPixels(shot, magenta) == 0 && colouredBarPixels(shot) == 0;
         })) << output << " shows no picture";
         if (shot.rgb.empty())
             return shot;
@@ -309,11 +311,12 @@ TEST_F(WaylandRunTest, BackgroundStaysBelowAnXWindowAndSurvivesInput)
 {
     if (!haveProgram("xmessage"))
         GTEST_SKIP() << "no xmessage";
-    const std::unique_ptr<RfbClient> input = connectInput();
-    ASSERT_TRUE(input->connected());
     ASSERT_TRUE(session->endWallpaper());
     session->start("wallpaper", "env -u DISPLAY ./marbleflow --background");
     expectPicture("HEADLESS-1");
+    // Connected only now: the pointer it brings is drawn over the wallpaper.
+    const std::unique_ptr<RfbClient> input = connectInput();
+    ASSERT_TRUE(input->connected());
     constexpr unsigned green = 0x00ff00;
     session->start("window", "xmessage -bg '#00ff00' -fg '#00ff00' 'a window through Xwayland'");
     EXPECT_TRUE(waitUntil(10, [&] {
