@@ -306,7 +306,8 @@ INSTANTIATE_TEST_SUITE_P(Backends, OutputsComeAndGoTest,
                          testing::Values(BackendCase{"Native", true}, BackendCase{"ThroughXwayland", false}),
                          CaseName());
 
-// The wallpaper: under every window, whatever input comes.
+// The wallpaper: under every window, whatever input comes, asleep while a
+// window covers the whole output.
 TEST_F(WaylandRunTest, BackgroundStaysBelowAnXWindowAndSurvivesInput)
 {
     if (!haveProgram("xmessage"))
@@ -326,6 +327,13 @@ TEST_F(WaylandRunTest, BackgroundStaysBelowAnXWindowAndSurvivesInput)
     ASSERT_TRUE(input->pointer(300, 300, 0));
     ASSERT_TRUE(input->tap('a'));
     EXPECT_EQ(session->exitStatus("wallpaper", 1.5), -1) << "input ended it: " << session->errors("wallpaper");
+    // Under a full-screen window the compositor asks the wallpaper for no
+    // frames: it sleeps (a clock tick or so for the events it takes in).
+    ASSERT_EQ(session->run("swaymsg fullscreen enable >/dev/null"), 0);
+    std::this_thread::sleep_for(std::chrono::duration<double>(1.5 * programTimeScale));
+    const long before = processorTicks(session->identity("wallpaper").pid);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_LE(processorTicks(session->identity("wallpaper").pid) - before, 3) << "painted under the window";
     terminate("wallpaper");
 }
 
@@ -344,5 +352,51 @@ TEST_F(WaylandRunTest, BackgroundOnAHostsSocketEndsWhenTheHostCloses)
     EXPECT_EQ(session->exitStatus("plugin", 10), 0);
     EXPECT_EQ(session->errors("plugin"), "");
 }
+
+// Outputs of odd sizes and scales, and a compositor without wp_viewporter
+// (where we scale the frame ourselves): the picture letterboxed on each, and
+// no crash.
+struct OddOutputCase {
+    const char* name;
+    OutputSize output;
+    const char* environment;  // for the run
+    bool pictureShown;        // false: too small to judge, only the run's survival counts
+};
+
+class OddOutputTest : public WaylandRunTest, public testing::WithParamInterface<OddOutputCase> {
+protected:
+    void SetUp() override { startSession({GetParam().output}); }
+};
+
+TEST_P(OddOutputTest, LetterboxedWithoutACrash)
+{
+    session->start("run", std::string("env -u DISPLAY ") + GetParam().environment + " ./marbleflow /s");
+    if (GetParam().pictureShown) {
+        Screenshot shot;
+        EXPECT_TRUE(waitUntil(10, [&] {
+            shot = session->screenshot("HEADLESS-1");
+            return !shot.rgb.empty() && countPixels(shot, magenta) == 0 &&
+                   countPixels(shot, 0) < shot.width * shot.height;
+        })) << "no picture: " << session->errors("run");
+        // Near the corners the bars are black (the outermost pixels of an
+        // output of a fractional logical size may come smoothed from grim).
+        for (const auto& [x, y] : {std::pair{2, 2}, {shot.width - 3, 2}, {2, shot.height - 3}}) {
+            if (!shot.rgb.empty()) {
+                EXPECT_EQ(pixelAt(shot.rgb, shot.width, x, y), 0u) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(session->exitStatus("run", 2), -1) << "ended: " << session->errors("run");
+    terminate("run");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OddOutputTest,
+    testing::Values(OddOutputCase{"OnePixel", {1, 1}, "", false},
+                    OddOutputCase{"ScaleThree", {1280, 720, 3}, "", true},
+                    OddOutputCase{"FractionalScale", {1280, 720, 1.5}, "", true},
+                    OddOutputCase{"ScaledByUsWholeScale", {1280, 720, 2}, "MARBLEFLOW_NO_VIEWPORTER=1", true},
+                    OddOutputCase{"ScaledByUsFractional", {1280, 720, 1.5}, "MARBLEFLOW_NO_VIEWPORTER=1", true}),
+    CaseName());
 
 }  // namespace

@@ -69,7 +69,7 @@ HeadlessSway::HeadlessSway(const std::vector<OutputSize>& outputs)
     config << "xwayland enable\noutput * bg #ff00ff solid_color\n";
     for (size_t i = 0; i < outputs.size(); i++)
         config << "output HEADLESS-" << i + 1 << " resolution " << outputs[i].width << "x" << outputs[i].height
-               << "\n";
+               << " scale " << outputs[i].scale << "\n";
     config.close();
 
     const std::string swayEnvironment = "WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "
@@ -100,7 +100,8 @@ HeadlessSway::HeadlessSway(const std::vector<OutputSize>& outputs)
     xDisplay_ = *display;
     if (!waitUntil(10, [&] {
             const Screenshot shot = screenshot("HEADLESS-1");
-            return !shot.rgb.empty() && pixelAt(shot.rgb, shot.width, 0, 0) == 0xff00ff;
+            // The middle: grim may smooth the edges of an output of a fractional size.
+            return !shot.rgb.empty() && pixelAt(shot.rgb, shot.width, shot.width / 2, shot.height / 2) == 0xff00ff;
         }))
         failure_ = "the background never showed: " + readFile(file("sway.log"));
 }

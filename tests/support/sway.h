@@ -22,11 +22,12 @@ struct Screenshot {
 struct OutputSize {
     int width;
     int height;
+    double scale = 1;  // sway's output scale, whole or fractional
 };
 
 class HeadlessSway {
 public:
-    // Starts sway with one headless output of each size, HEADLESS-1, -2, ...,
+    // Starts sway with one headless output of each size and scale, HEADLESS-1, -2, ...,
     // side by side from the left, over a magenta background (which the screensaver never paints:
     // its channels stop at 252), and waits until the background shows.
     // Leaves running() false, with the reason in failure(), when it cannot.
