@@ -64,18 +64,11 @@ Window grabbedOn = 0;      // the window of our grabs: ours, or the root while o
 bool keyWaiting = false;
 bool leftShift = false;
 bool rightShift = false;
-std::atomic<bool> switchedOut{false};
-std::atomic<void (*)()> switchOutCallback{nullptr};
-
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<void (*)()>::is_always_lock_free,
-              "the switch-out notice runs in signal handlers");
+RunEnd switchedOut;
 
 void switchOut()
 {
-    switchedOut.store(true);
-    if (void (*callback)() = switchOutCallback.load())
-        callback();
-    wakeVisibilityWait();
+    switchedOut.note();
 }
 
 void onSignal(int)
@@ -465,7 +458,7 @@ bool openX11Display(int width, int height, std::string& failure)
 {
     frameWidth = width;
     frameHeight = height;
-    switchedOut.store(false);
+    switchedOut.reset(nullptr);
     hadFocus = false;
     holdingGrab = false;
     display = openXConnection("", switchOut, nullptr, failure);
@@ -506,10 +499,8 @@ bool openX11Display(int width, int height, std::string& failure)
 
 void setX11SwitchOutCallback(void (*callback)())
 {
-    switchOutCallback.store(callback);
     catchEndingSignals(onSignal);
-    if (switchedOut.load() && callback)
-        callback();
+    switchedOut.setNotice(callback);
 }
 
 void closeX11Display()
@@ -551,14 +542,10 @@ void closeX11Display()
 
 bool x11DisplaySeen()
 {
-    if (!display)
-        return true;
-    takeWatchedEvents();
-    return watchedWindowSeen();
+    return seenNow(takeWatchedEvents);
 }
 
 void waitUntilX11DisplaySeen()
 {
-    if (display)
-        sleepUntilSeen(takeWatchedEvents, [] { return switchedOut.load(); });
+    sleepUntilSeen(takeWatchedEvents, [] { return switchedOut.ended(); });
 }

@@ -8,6 +8,7 @@
 #include "platform/window_display.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -110,10 +111,17 @@ bool openWindowDisplay(const WindowTarget& target, int frameWidth, int frameHeig
 
 void setWindowCaption(const std::string& text)
 {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t end = text.find('\n', from);
+        lines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        from = end == std::string::npos ? text.size() : end + 1;
+    }
     if (opened == Opened::wayland)
-        setWaylandCaption(text);
+        setWaylandCaption(lines);
     else
-        setX11WindowCaption(text);
+        setX11WindowCaption(lines);
 }
 
 void closeWindowDisplay()

@@ -1,5 +1,7 @@
-// The signals that end a run.
+// The signals that end a run, and the end as the displays note it.
 #include "platform/signals.h"
+
+#include "platform/wake.h"
 
 #include <signal.h>
 
@@ -11,4 +13,25 @@ void catchEndingSignals(void (*handler)(int))
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+void RunEnd::reset(void (*notice)())
+{
+    ended_.store(false);
+    notice_.store(notice);
+}
+
+void RunEnd::setNotice(void (*notice)())
+{
+    notice_.store(notice);
+    if (ended_.load() && notice)
+        notice();
+}
+
+void RunEnd::note()
+{
+    ended_.store(true);
+    if (void (*notice)() = notice_.load())
+        notice();
+    wakeSleep();
 }

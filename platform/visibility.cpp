@@ -108,11 +108,6 @@ bool sleepOnConnection()
     return true;
 }
 
-void wakeVisibilityWait()
-{
-    wakeSleep();
-}
-
 void stopWatchingVisibility()
 {
     watchedDisplay = nullptr;

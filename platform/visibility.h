@@ -27,16 +27,24 @@ bool watchedWindowSeen();
 void askMonitorPower();
 
 // Sleeps, using no processor, until the connection has something to read, the
-// wake pipe is written (wakeVisibilityWait) or a second has passed, when the
+// wake pipe is written (wakeSleep in platform/wake.h) or a second has passed, when the
 // monitors' power must be asked again. Returns false when the sleep failed.
 // Call with nothing queued in Xlib and the requests flushed.
 bool sleepOnConnection();
 
-// Wakes sleepOnConnection at once. Safe in a signal handler.
-void wakeVisibilityWait();
-
 // Stops watching.
 void stopWatchingVisibility();
+
+// Whether the watched window can be seen now, after `takeEvents()` (as
+// below); true when none is watched.
+template <typename TakeEvents>
+bool seenNow(TakeEvents takeEvents)
+{
+    if (!watchingVisibility())
+        return true;
+    takeEvents();
+    return watchedWindowSeen();
+}
 
 // Sleeps until the watched window can be seen, `takeEvents()` (which takes in
 // the owner's pending events, handing those of the window to noteVisibility)

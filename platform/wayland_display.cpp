@@ -126,18 +126,11 @@ bool keyWaiting = false;
 bool leftShift = false, rightShift = false;
 double enterX = 0, enterY = 0;
 
-std::atomic<bool> ended{false};
-std::atomic<void (*)()> endNotice{nullptr};
-
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<void (*)()>::is_always_lock_free,
-              "the end notice runs in signal handlers");
+RunEnd runEnd;
 
 void endRun()
 {
-    ended.store(true);
-    if (void (*notice)() = endNotice.load())
-        notice();
-    wakeSleep();
+    runEnd.note();
 }
 
 void onSignal(int)
@@ -154,7 +147,7 @@ bool alive()
 // protocol error is ours and is said; a closed connection is not.
 void loseConnection()
 {
-    if (display && !ended.load()) {
+    if (display && !runEnd.ended()) {
         const wl_interface* interface = nullptr;
         uint32_t id = 0;
         const uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
@@ -679,7 +672,7 @@ void takeEvents(int timeoutMs)
 // that is still there (a surface closed with its output goes with it).
 void noticeRefusals()
 {
-    if (outputs.empty() || ended.load())
+    if (outputs.empty() || runEnd.ended())
         return;
     for (const auto& output : outputs)
         if (!output->closed || Clock::now() - output->closedAt < refusalNotice)
@@ -775,7 +768,7 @@ void acquireScreen(BITMAP*)
 
 void releaseScreen(BITMAP*)
 {
-    if (!alive() || ended.load())
+    if (!alive() || runEnd.ended())
         return;
     if (!captionLines.empty())
         drawCaption();
@@ -912,8 +905,7 @@ bool openWaylandDisplay(WaylandRole asked, int width, int height, void (*onEnd)(
     role = asked;
     frameWidth = width;
     frameHeight = height;
-    ended.store(false);
-    endNotice.store(onEnd);
+    runEnd.reset(onEnd);
     // Signals first: whoever started us may end us at any moment from here on.
     catchEndingSignals(onSignal);
     if (!connectWayland(failure))
@@ -949,21 +941,13 @@ bool openWaylandDisplay(WaylandRole asked, int width, int height, void (*onEnd)(
 
 void setWaylandEndNotice(void (*onEnd)())
 {
-    endNotice.store(onEnd);
     catchEndingSignals(onSignal);
-    if (ended.load() && onEnd)
-        onEnd();
+    runEnd.setNotice(onEnd);
 }
 
-void setWaylandCaption(const std::string& text)
+void setWaylandCaption(const std::vector<std::string>& lines)
 {
-    captionLines.clear();
-    size_t from = 0;
-    while (from < text.size()) {
-        const size_t end = text.find('\n', from);
-        captionLines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-        from = end == std::string::npos ? text.size() : end + 1;
-    }
+    captionLines = lines;
 }
 
 void closeWaylandDisplay()
@@ -997,7 +981,7 @@ bool waylandSeen()
 
 void waitUntilWaylandSeen()
 {
-    while (opened && !ended.load()) {
+    while (opened && !runEnd.ended()) {
         // Input for the exit tests wakes us as much as a frame asked for.
         if (keyWaiting || mouse_b != 0 || mouse_x != 0 || mouse_y != 0 || anyOutputAsks())
             return;

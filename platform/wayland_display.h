@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the surfaces are for.
 enum class WaylandRole {
@@ -37,9 +38,9 @@ bool openWaylandDisplay(WaylandRole role, int frameWidth, int frameHeight, void 
 // reported at once.
 void setWaylandEndNotice(void (*onEnd)());
 
-// Text drawn over the lower left corner of each frame from the next one on
-// (lines split at '\n'); "" draws none.
-void setWaylandCaption(const std::string& text);
+// Lines of text drawn over the lower left corner of each frame from the next
+// one on; none draws none.
+void setWaylandCaption(const std::vector<std::string>& lines);
 
 // Destroys our surfaces and buffers, closes the connection, destroys `screen`
 // and sets it to null. Safe after a lost connection and when not open.

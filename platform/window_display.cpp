@@ -51,18 +51,11 @@ ScaledFrame scaled;
 
 std::vector<std::string> captionLines;
 
-std::atomic<bool> ended{false};
-std::atomic<void (*)()> endCallback{nullptr};
-
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<void (*)()>::is_always_lock_free,
-              "the end notice runs in signal handlers");
+RunEnd runEnd;
 
 void endRun()
 {
-    ended.store(true);
-    if (void (*callback)() = endCallback.load())
-        callback();
-    wakeVisibilityWait();
+    runEnd.note();
 }
 
 void onSignal(int)
@@ -86,7 +79,7 @@ bool alive()
 
 bool runEnded()
 {
-    return ended.load();
+    return runEnd.ended();
 }
 
 bool isFrameLayout(const Visual* visual, int depth)
@@ -241,10 +234,10 @@ void acquireScreen(BITMAP*)
 
 void releaseScreen(BITMAP*)
 {
-    if (!alive() || ended.load())
+    if (!alive() || runEnd.ended())
         return;
     takeEvents();
-    if (!ended.load())
+    if (!runEnd.ended())
         showFrame();
 }
 
@@ -291,8 +284,7 @@ bool openX11WindowDisplay(const WindowTarget& target, int width, int height, voi
 {
     frameWidth = width;
     frameHeight = height;
-    ended.store(false);
-    endCallback.store(onEnd);
+    runEnd.reset(onEnd);
     // Signals first: the daemon may end us at any moment from here on.
     catchEndingSignals(onSignal);
     display = openXConnection(target.displayName, endRun, onXError, failure);
@@ -351,15 +343,9 @@ bool openX11WindowDisplay(const WindowTarget& target, int width, int height, voi
     return true;
 }
 
-void setX11WindowCaption(const std::string& text)
+void setX11WindowCaption(const std::vector<std::string>& lines)
 {
-    captionLines.clear();
-    size_t from = 0;
-    while (from < text.size()) {
-        const size_t end = text.find('\n', from);
-        captionLines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-        from = end == std::string::npos ? text.size() : end + 1;
-    }
+    captionLines = lines;
 }
 
 void closeX11WindowDisplay()
@@ -402,14 +388,10 @@ void closeX11WindowDisplay()
 
 bool x11WindowSeen()
 {
-    if (!display)
-        return true;
-    takeWatchedEvents();
-    return watchedWindowSeen();
+    return seenNow(takeWatchedEvents);
 }
 
 void waitUntilX11WindowSeen()
 {
-    if (display)
-        sleepUntilSeen(takeWatchedEvents, runEnded);
+    sleepUntilSeen(takeWatchedEvents, runEnded);
 }

@@ -6,14 +6,15 @@
 #include "platform/window_target.h"
 
 #include <string>
+#include <vector>
 
 // openWindowDisplay on an X window: `target` given, our own, or the root
 // window (for the root and the background alike).
 bool openX11WindowDisplay(const WindowTarget& target, int frameWidth, int frameHeight, void (*onEnd)(),
                           std::string& failure);
 
-// setWindowCaption for the X window.
-void setX11WindowCaption(const std::string& text);
+// setWindowCaption for the X window, its text split into lines.
+void setX11WindowCaption(const std::vector<std::string>& lines);
 
 // closeWindowDisplay for the X window; safe when it is not open.
 void closeX11WindowDisplay();

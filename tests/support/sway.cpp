@@ -35,6 +35,25 @@ std::string findSocket(const std::string& dir, const std::string& prefix)
 
 }  // namespace
 
+bool prepareSession(std::initializer_list<const char*> programs, const TempDir& dir, std::string& asUser,
+                    std::string& failure)
+{
+    for (const char* program : programs)
+        if (!haveProgram(program)) {
+            failure = std::string("no ") + program;
+            return false;
+        }
+    if (runCommand("[ \"$(id -u)\" -eq 0 ]") == 0) {
+        asUser = "setpriv --reuid=\"$(id -u nobody)\" --regid=\"$(id -g nobody)\" --clear-groups ";
+        if (runCommand("chown nobody:\"$(id -g nobody)\" '" + dir.path() + "'") != 0) {
+            failure = "cannot give the session's folder to nobody";
+            return false;
+        }
+    }
+    runCommand("chmod 700 '" + dir.path() + "'");
+    return true;
+}
+
 std::string shellQuote(const std::string& text)
 {
     std::string quoted = "'";
@@ -45,19 +64,8 @@ std::string shellQuote(const std::string& text)
 
 HeadlessSway::HeadlessSway(const std::vector<OutputSize>& outputs)
 {
-    for (const char* program : {"sway", "Xwayland", "grim", "setpriv"})
-        if (!haveProgram(program)) {
-            failure_ = std::string("no ") + program;
-            return;
-        }
-    if (runCommand("[ \"$(id -u)\" -eq 0 ]") == 0) {
-        asUser_ = "setpriv --reuid=\"$(id -u nobody)\" --regid=\"$(id -g nobody)\" --clear-groups ";
-        if (runCommand("chown nobody:\"$(id -g nobody)\" '" + dir_.path() + "'") != 0) {
-            failure_ = "cannot give the session's folder to nobody";
-            return;
-        }
-    }
-    runCommand("chmod 700 '" + dir_.path() + "'");
+    if (!prepareSession({"sway", "Xwayland", "grim", "setpriv"}, dir_, asUser_, failure_))
+        return;
     if (runCommand(inSession("touch writable")) != 0) {
         failure_ = "the session's user cannot write " + dir_.path() + " (check the permissions along the path)";
         return;

@@ -7,6 +7,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/process.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,6 +96,14 @@ private:
     std::map<std::string, ProcessIdentity> recorded_;
     std::unique_ptr<StartedProgram> sway_;
 };
+
+// Readies `dir` for a session of a compositor started by a test: each of
+// `programs` must be installed; when the tests run as root, `asUser` becomes
+// the prefix that runs a command as `nobody` (sway and its Xwayland refuse
+// root and other users' clients) and the folder is given to nobody. False,
+// with the reason in `failure`, when that cannot be.
+bool prepareSession(std::initializer_list<const char*> programs, const TempDir& dir, std::string& asUser,
+                    std::string& failure);
 
 // Single-quotes `text` for the shell.
 std::string shellQuote(const std::string& text);

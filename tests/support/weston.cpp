@@ -9,19 +9,9 @@
 
 HeadlessWeston::HeadlessWeston(int width, int height) : width_(width), height_(height)
 {
-    for (const char* program : {"weston", "weston-screenshooter", "Xwayland", "setpriv", "convert"})
-        if (!haveProgram(program)) {
-            failure_ = std::string("no ") + program;
-            return;
-        }
-    if (runCommand("[ \"$(id -u)\" -eq 0 ]") == 0) {
-        asUser_ = "setpriv --reuid=\"$(id -u nobody)\" --regid=\"$(id -g nobody)\" --clear-groups ";
-        if (runCommand("chown nobody:\"$(id -g nobody)\" '" + dir_.path() + "'") != 0) {
-            failure_ = "cannot give the session's folder to nobody";
-            return;
-        }
-    }
-    runCommand("chmod 700 '" + dir_.path() + "'");
+    if (!prepareSession({"weston", "weston-screenshooter", "Xwayland", "setpriv", "convert"}, dir_, asUser_,
+                        failure_))
+        return;
     runCommand("cp '" SCREENSAVER "' '" + file("marbleflow") + "' && chmod 755 '" + file("marbleflow") + "'");
     // --debug lets any client take screenshots; the idle time 0 keeps the output lit.
     weston_ = std::make_unique<StartedProgram>(
