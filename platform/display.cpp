@@ -1,12 +1,16 @@
 // The full-screen display on X11: window, server-side scaling, input and switch-out.
 // Our own override-redirect window covers the whole screen (Allegro's X11
-// drivers leave most of a modern desktop uncovered); the frame is scaled on the
-// server and the input taken from the window's events.
-#include "platform/platform.h"
-#include "platform/x11.h"
+// drivers leave most of a modern desktop uncovered) and follows it as RandR
+// changes the screen and its monitors; the frame is scaled on the server and
+// the input taken from the window's events.
+#include "platform/display.h"
 
 #include "platform/focus.h"
+#include "platform/frame_fit.h"
+#include "platform/frame_screen.h"
+#include "platform/signals.h"
 #include "platform/visibility.h"
+#include "platform/x11.h"
 #include "platform/x11_connection.h"
 #include "platform/x11_frame.h"
 
@@ -18,6 +22,7 @@
 #include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -48,24 +53,22 @@ ScaledFrame scaled;
 // Where the frame goes on each monitor, in window coordinates.
 std::vector<FrameRect> placements;
 
+// RandR's first event number (-1 without RandR), and whether the screen or
+// its monitors changed since the frame was last placed.
+int randrEventBase = -1;
+bool layoutChanged = false;
+
 bool hadFocus = false;
 bool holdingGrab = false;  // our keyboard grab is in force
 Window grabbedOn = 0;      // the window of our grabs: ours, or the root while ours is unmapped
 bool keyWaiting = false;
 bool leftShift = false;
 bool rightShift = false;
-std::atomic<bool> switchedOut{false};
-std::atomic<void (*)()> switchOutCallback{nullptr};
-
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<void (*)()>::is_always_lock_free,
-              "the switch-out notice runs in signal handlers");
+RunEnd switchedOut;
 
 void switchOut()
 {
-    switchedOut.store(true);
-    if (void (*callback)() = switchOutCallback.load())
-        callback();
-    wakeVisibilityWait();
+    switchedOut.note();
 }
 
 void onSignal(int)
@@ -78,6 +81,7 @@ bool alive()
     return display && connectionAlive();
 }
 
+// The monitors RandR lists (none without RandR 1.5).
 std::vector<FrameRect> monitors(Window root)
 {
     std::vector<FrameRect> found;
@@ -87,16 +91,42 @@ std::vector<FrameRect> monitors(Window root)
         int count = 0;
         if (XRRMonitorInfo* list = XRRGetMonitors(display, root, True, &count)) {
             for (int i = 0; i < count; i++)
-                if (list[i].width > 0 && list[i].height > 0)
-                    found.push_back({list[i].x, list[i].y, list[i].width, list[i].height});
+                found.push_back({list[i].x, list[i].y, list[i].width, list[i].height});
             XRRFreeMonitors(list);
         }
     }
-    if (found.empty()) {
-        const int screenNumber = DefaultScreen(display);
-        found.push_back({0, 0, DisplayWidth(display, screenNumber), DisplayHeight(display, screenNumber)});
-    }
     return found;
+}
+
+// Sizes the window to the screen and places the frame on every monitor.
+void layOut()
+{
+    const int screenNumber = DefaultScreen(display);
+    const Window root = RootWindow(display, screenNumber);
+    XMoveResizeWindow(display, window, 0, 0, unsigned(DisplayWidth(display, screenNumber)),
+                      unsigned(DisplayHeight(display, screenNumber)));
+    const FrameRect screenArea = {0, 0, DisplayWidth(display, screenNumber), DisplayHeight(display, screenNumber)};
+    placements = placeOnMonitors(monitors(root), screenArea, frameWidth, frameHeight, scaling);
+    if (scaling)
+        placeScaledFrame(display, scaled, placements);
+}
+
+bool isLayoutEvent(const XEvent& event)
+{
+    return randrEventBase >= 0 &&
+           (event.type == randrEventBase + RRScreenChangeNotify || event.type == randrEventBase + RRNotify);
+}
+
+// After the screen or its monitors changed: the frame on the new layout, the
+// old one's pictures cleared to black until the next frame.
+void followLayout()
+{
+    if (!layoutChanged || !alive())
+        return;
+    layoutChanged = false;
+    layOut();
+    XClearWindow(display, window);
+    XFlush(display);
 }
 
 bool attachSegment(XShmSegmentInfo* segment)
@@ -229,6 +259,13 @@ bool takeEvent(const XEvent& event)
 {
     if (noteFrameCompletion(frame, event))
         return false;
+    if (isLayoutEvent(event)) {
+        // Xlib's idea of the screen's size follows the server's.
+        XEvent copy = event;
+        XRRUpdateConfiguration(&copy);
+        layoutChanged = true;
+        return false;
+    }
     noteVisibility(event);
     switch (event.type) {
     case KeyPress: {
@@ -294,11 +331,12 @@ void takeEvents()
         if (takeEvent(event))
             break;
     }
+    followLayout();
 }
 
 Bool isWindowEvent(Display*, XEvent* event, XPointer)
 {
-    if (frame.shared && event->type == frame.completionType)
+    if ((frame.shared && event->type == frame.completionType) || isLayoutEvent(*event))
         return True;
     switch (event->type) {
     case FocusIn:
@@ -321,6 +359,7 @@ void takeWindowEvents()
     XEvent event;
     while (alive() && XCheckIfEvent(display, &event, isWindowEvent, nullptr))
         takeEvent(event);
+    followLayout();
 }
 
 // The visibility watch's view of the events: the window's own taken in, and
@@ -331,10 +370,6 @@ bool takeWatchedEvents()
     return alive() && XQLength(display) > 0;
 }
 
-bool hasSwitchedOut()
-{
-    return switchedOut.load();
-}
 
 int keyPressedHook()
 {
@@ -379,7 +414,8 @@ void createWindow()
     colormap = XCreateColormap(display, root, visual, AllocNone);
     XSetWindowAttributes attributes = {};
     attributes.override_redirect = True;
-    attributes.background_pixel = 0;  // black in every true-colour layout
+    // Black in every true-colour layout, its free byte opaque as the frame's.
+    attributes.background_pixel = 0xfful << _rgb_a_shift_32;
     attributes.border_pixel = 0;
     attributes.colormap = colormap;
     attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
@@ -418,11 +454,11 @@ void takeInput(Window root)
 
 }  // namespace
 
-bool openDisplay(int width, int height, std::string& failure)
+bool openX11Display(int width, int height, std::string& failure)
 {
     frameWidth = width;
     frameHeight = height;
-    switchedOut.store(false);
+    switchedOut.reset(nullptr);
     hadFocus = false;
     holdingGrab = false;
     display = openXConnection("", switchOut, nullptr, failure);
@@ -440,32 +476,34 @@ bool openDisplay(int width, int height, std::string& failure)
     createFrameImage(display, visual, depth, frameWidth, frameHeight, attachSegment, frame);
     if (!frame.image || !frame.image->data) {
         failure = "out of memory for the frame";
-        closeDisplay();
+        closeX11Display();
         return false;
     }
     const Window root = RootWindow(display, DefaultScreen(display));
     startScaling();
-    for (const FrameRect& monitor : monitors(root))
-        placements.push_back(placeFrame(monitor, frameWidth, frameHeight, scaling));
-    if (scaling)
-        placeScaledFrame(display, scaled, placements);
+    // Monitors that come and go while we run, and a screen that changes size.
+    int errorBase = 0;
+    if (XRRQueryExtension(display, &randrEventBase, &errorBase))
+        XRRSelectInput(display, root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    else
+        randrEventBase = -1;
+    layoutChanged = false;
+    layOut();
     takeInput(root);
     install_keyboard_hooks(keyPressedHook, readKeyHook);
-    makeFrameScreen(frame, acquireScreen, releaseScreen);
-    watchVisibility(display, window, true, takeWatchedEvents, hasSwitchedOut);
+    makeImageScreen(frame, acquireScreen, releaseScreen);
+    watchVisibility(display, window, true);
     takeEvents();
     return true;
 }
 
-void setSwitchOutCallback(void (*callback)())
+void setX11SwitchOutCallback(void (*callback)())
 {
-    switchOutCallback.store(callback);
     catchEndingSignals(onSignal);
-    if (switchedOut.load() && callback)
-        callback();
+    switchedOut.setNotice(callback);
 }
 
-void closeDisplay()
+void closeX11Display()
 {
     stopWatchingVisibility();
     destroyFrameScreen();
@@ -494,9 +532,20 @@ void closeDisplay()
     scaling = false;
     scaled = ScaledFrame();
     placements.clear();
+    randrEventBase = -1;
     window = 0;
     holdingGrab = false;
     grabbedOn = 0;
     keyWaiting = false;
     mouse_b = 0;
+}
+
+bool x11DisplaySeen()
+{
+    return seenNow(takeWatchedEvents);
+}
+
+void waitUntilX11DisplaySeen()
+{
+    sleepUntilSeen(takeWatchedEvents, [] { return switchedOut.ended(); });
 }

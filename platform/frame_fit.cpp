@@ -29,6 +29,18 @@ FrameRect placeFrame(const FrameRect& area, int frameWidth, int frameHeight, boo
     return {area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h};
 }
 
+std::vector<FrameRect> placeOnMonitors(const std::vector<FrameRect>& monitors, const FrameRect& screen,
+                                       int frameWidth, int frameHeight, bool scaled)
+{
+    std::vector<FrameRect> places;
+    for (const FrameRect& monitor : monitors)
+        if (monitor.w > 0 && monitor.h > 0)
+            places.push_back(placeFrame(monitor, frameWidth, frameHeight, scaled));
+    if (places.empty())
+        places.push_back(placeFrame(screen, frameWidth, frameHeight, scaled));
+    return places;
+}
+
 ScaleFilter scaleFilterFor(int frameWidth, int frameHeight, int shownWidth, int shownHeight)
 {
     if (frameWidth <= 0 || frameHeight <= 0)

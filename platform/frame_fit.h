@@ -3,6 +3,8 @@
 // an X server.
 #pragma once
 
+#include <vector>
+
 // A rectangle in window coordinates.
 struct FrameRect {
     int x, y, w, h;
@@ -11,6 +13,12 @@ struct FrameRect {
 // Where a frameWidth x frameHeight frame goes in `area`: scaled to fill it with
 // its shape kept (never below one pixel), or at its own size; centred. Pure.
 FrameRect placeFrame(const FrameRect& area, int frameWidth, int frameHeight, bool scaled);
+
+// Where the frame goes on each of `monitors` (screen coordinates) that has an
+// area; where none is listed (RandR may list none for a moment while monitors
+// come and go), on the whole `screen`. Pure.
+std::vector<FrameRect> placeOnMonitors(const std::vector<FrameRect>& monitors, const FrameRect& screen,
+                                       int frameWidth, int frameHeight, bool scaled);
 
 // How the server fills the frame's place from its pixels.
 enum class ScaleFilter {

@@ -1,9 +1,13 @@
-// The operating-system layer of the runs, on X11: the single-instance lock, the
-// full-screen display with its input, the switch-out notice, the tick timer, the
-// preview pane's child window, and the display mode's window with the test of
-// whether anything can be seen. Everything here is called from the main thread
-// unless it says otherwise; no other folder includes an OS or X11 header.
+// The operating-system layer of the runs, on X11 or natively on Wayland: the
+// single-instance lock, the full-screen display with its input, the switch-out
+// notice, the tick timer, the preview pane's child window, and the display
+// mode's window with the test of whether anything can be seen. The display
+// verbs take the back end chosen when the display opens (chooseBackend in
+// platform/backend.h). Everything here is called from the main thread unless it
+// says otherwise; no other folder includes an OS, X11 or Wayland header.
 #pragma once
+
+#include "platform/window_target.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,33 +30,41 @@ bool acquireRunLock(std::string& failure);
 // and when the display cannot be opened.
 void releaseRunLock();
 
-// Opens the display of $DISPLAY: an override-redirect window over the whole X
-// screen, black, cursor hidden, keyboard and pointer grabbed. Each monitor shows
-// the frameWidth x frameHeight frame centred, scaled by the X server keeping its
-// shape where XRender allows, else unscaled. Then:
+// Opens the full-screen display. On X11 ($DISPLAY): an override-redirect
+// window over the whole X screen, black, cursor hidden, keyboard and pointer
+// grabbed, following the monitors as RandR changes them. Natively on Wayland
+// (a compositor with the layer shell, or MARBLEFLOW_BACKEND=wayland): a
+// surface above everything on each output, black, cursor hidden, taking the
+// keyboard, given to outputs that come and taken from outputs that go. Each
+// monitor or output shows the frameWidth x frameHeight frame centred, scaled
+// by the server or compositor keeping its shape (else by us, or unscaled on
+// X11 without XRender). Then:
 // - `screen` is a frameWidth x frameHeight, 32-bit memory bitmap;
 //   release_screen() puts it on the monitors and notices a switch-out;
 // - _rgb_r_shift_32 and its siblings follow the display's pixel layout;
-// - keypressed() takes in the X events and reports a key press other than a
+// - keypressed() takes in the events and reports a key press other than a
 //   modifier key alone; mouse_b holds the pointer buttons down, mouse_x and
-//   mouse_y the pointer position in screen coordinates (set here already), and
-//   key_shifts carries KB_SHIFT_FLAG while a Shift key is held.
-// Returns false with a one-line reason in `failure` when there is no X display
-// or no usable visual. Call after install_allegro and set_color_depth(32).
+//   mouse_y the pointer position (on X11 in screen coordinates; on Wayland in
+//   whole pixels from where it entered our surface, which moving it by a pixel
+//   changes); and key_shifts carries KB_SHIFT_FLAG while a Shift key is held.
+// Returns false with a one-line reason in `failure` when there is no display,
+// no usable visual, no layer shell where Wayland is asked for, or no memory
+// for the frame's buffers. Call after install_allegro and set_color_depth(32).
 bool openDisplay(int frameWidth, int frameHeight, std::string& failure);
 
 // Installs the switch-out notice: `callback` is called once the window is
-// unmapped, loses the keyboard (losesTheScreen in platform/focus.h: not when
-// the focus only moves while our grab holds, as under Xwayland), or the X
-// connection closes (noticed while X events are taken in), or when SIGTERM or
-// SIGINT arrive (called from the signal handler, so it may only store to a
-// lock-free atomic). A switch-out
-// before this call is reported at once. Called by runFullScreen after
-// openDisplay.
+// unmapped or loses the keyboard on X11 (losesTheScreen in platform/focus.h:
+// not when the focus only moves while our grab holds, as under Xwayland), the
+// X connection or the compositor's closes (noticed while events are taken in),
+// the compositor closes the last of our surfaces, or SIGTERM or SIGINT arrive
+// (called from the signal handler, so it may only store to a lock-free
+// atomic). A switch-out before this call is reported at once. Called by
+// runFullScreen after openDisplay.
 void setSwitchOutCallback(void (*callback)());
 
-// Ungrabs, closes the window and the X connection, destroys `screen` and sets
-// it to null. Called by runFullScreen at teardown; safe after a lost connection.
+// Ungrabs, closes the window (or the surfaces) and the connection, destroys
+// `screen` and sets it to null. Called by runFullScreen at teardown; safe
+// after a lost connection.
 void closeDisplay();
 
 // Calls `handler` on a timer thread of its own, timerClockHz / speed times per
@@ -103,34 +115,28 @@ PreviewEvent waitForPreview(int periodMs, int& width, int& height);
 // a lost connection and when openPreview failed.
 void closePreview();
 
-// The display mode's window (window_display.cpp): the engine drawn into a
-// window it is given, or into one of its own, beside whatever else runs.
+// The display mode's window: the engine drawn into a window it is given, or
+// into one of its own, beside whatever else runs; or on the whole desktop.
 
-// Which window the display mode draws on.
-struct WindowTarget {
-    enum Kind {
-        rootWindow,   // the root window of the display's default screen
-        givenWindow,  // the window `window`, made by someone else
-        ownWindow,    // a resizable window of our own, ended by closing it
-    };
-    Kind kind = ownWindow;
-    uint32_t window = 0;      // givenWindow: its X id
-    std::string displayName;  // the X display; "" for $DISPLAY
-};
-
-// Opens the display and the target window, drawing with the window's own
-// visual, depth and colormap (through a 24-bit true-colour frame where they
-// differ). Takes no lock, grabs nothing, changes no cursor and selects no
-// input; follows the window's size. Then `screen` is a frameWidth x
-// frameHeight, 32-bit memory bitmap whose release_screen() puts the frame on
-// the window scaled to fit with its shape kept, centred between black bars,
-// and takes in the window's events; _rgb_r_shift_32 and its siblings follow
-// the frame's pixel layout. `onEnd` is called once the window is destroyed
-// (or, for our own, closed), the X connection is lost, or SIGTERM or SIGINT
-// arrive (from the signal handler: it may only store to a lock-free atomic).
-// Returns false with a one-line reason in `failure`, having kept nothing
-// open, when there is no X display, the target is not a window, or no frame
-// can be shown on it. Call once, after install_allegro and set_color_depth(32).
+// Opens the display and the target. On X11 (given and own windows always;
+// the root and the background when the back end is X11): draws with the
+// window's own visual, depth and colormap (through a 24-bit true-colour frame
+// where they differ), takes no lock, grabs nothing, changes no cursor and
+// selects no input; follows the window's size. Natively on Wayland: the root
+// is a surface above everything on each output, as the full-screen run's, that
+// input ends too (nothing else could); the background a surface on each
+// output's background layer, below every window, that takes no input. Then
+// `screen` is a frameWidth x frameHeight, 32-bit memory bitmap whose
+// release_screen() puts the frame on the window or outputs scaled to fit with
+// its shape kept, centred between black bars, and takes in the events;
+// _rgb_r_shift_32 and its siblings follow the frame's pixel layout. `onEnd` is
+// called once the window is destroyed (or, for our own, closed), the
+// connection is lost, the compositor closes the last of our surfaces, or
+// SIGTERM or SIGINT arrive (from the signal handler: it may only store to a
+// lock-free atomic). Returns false with a one-line reason in `failure`, having
+// kept nothing open, when there is no display, the target is not a window or
+// needs the other back end, or no frame can be shown on it. Call once, after
+// install_allegro and set_color_depth(32).
 bool openWindowDisplay(const WindowTarget& target, int frameWidth, int frameHeight, void (*onEnd)(),
                        std::string& failure);
 
@@ -142,22 +148,24 @@ bool restartRequested();
 // next one on (lines split at '\n'); "" shows none. Call after openWindowDisplay.
 void setWindowCaption(const std::string& text);
 
-// Closes the window if it is our own, frees our side of everything, closes
-// the X connection, destroys `screen` and sets it to null. Safe after a lost
-// connection, a destroyed window and a failed open.
+// Closes the window if it is our own (and our surfaces), frees our side of
+// everything, closes the connection, destroys `screen` and sets it to null.
+// Safe after a lost connection, a destroyed window and a failed open.
 void closeWindowDisplay();
 
-// Whether anything drawn now could be seen: the window mapped and not wholly
-// obscured, and the monitors not put to sleep by the screen's power saving
-// (DPMS, looked at no more than once a second). Takes in the window's events
+// Whether anything drawn now could be seen. On X11: the window mapped and not
+// wholly obscured, and the monitors not put to sleep by the screen's power
+// saving (DPMS, looked at no more than once a second). On Wayland: some output
+// still asks for frames (its compositor stops asking while it is off or our
+// surface is hidden), or has a surface not painted yet. Takes in the events
 // first. True when no display is open.
 bool canBeSeen();
 
 // Sleeps, using no processor, until canBeSeen(), the end of the run (a
-// switch-out of the full-screen window, or the notice passed to
+// switch-out of the full-screen display, or the notice passed to
 // openWindowDisplay) or, in the full-screen run, input queued for its exit
-// tests: wakes on the window's events and signals, and once a second to look
-// at the monitors' power state. Returns at once when no display is open.
+// tests: wakes on the display's events and signals, and on X11 once a second
+// to look at the monitors' power state. Returns at once when no display is open.
 void waitUntilSeen();
 
 // The path of the running program, symbolic links resolved ("" if unknown).

@@ -2,6 +2,8 @@
 // from a frame kept in a server pixmap, following its parent's size and ending
 // with it.
 #include "platform/platform.h"
+
+#include "platform/backend.h"
 #include "platform/x11.h"
 
 #include <X11/Xlib.h>
@@ -102,6 +104,10 @@ bool openPreview(uint32_t parent, int& width, int& height, std::string& failure)
     connectionLost.store(false);
     paneGone = false;
     needsShowing = false;
+    if (backendWish() == BackendWish::wayland) {
+        failure = "MARBLEFLOW_BACKEND=wayland: the preview pane lives in an X window and needs X11";
+        return false;
+    }
     display = openXDisplay(failure);
     if (!display)
         return false;

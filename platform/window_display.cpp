@@ -2,7 +2,11 @@
 // on one of our own), scaled to its size, beside any number of other runs.
 // The window belongs to whoever made it: we draw, follow its size and notice
 // its end, and take nothing else from it (no input, no grab, no cursor).
-#include "platform/platform.h"
+#include "platform/window_display.h"
+
+#include "platform/frame_fit.h"
+#include "platform/frame_screen.h"
+#include "platform/signals.h"
 #include "platform/visibility.h"
 #include "platform/x11.h"
 #include "platform/x11_connection.h"
@@ -13,9 +17,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <csignal>
+
+#include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -47,31 +51,16 @@ ScaledFrame scaled;
 
 std::vector<std::string> captionLines;
 
-std::atomic<bool> ended{false};
-std::atomic<void (*)()> endCallback{nullptr};
-
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<void (*)()>::is_always_lock_free,
-              "the end notice runs in signal handlers");
+RunEnd runEnd;
 
 void endRun()
 {
-    ended.store(true);
-    if (void (*callback)() = endCallback.load())
-        callback();
-    wakeVisibilityWait();
+    runEnd.note();
 }
 
 void onSignal(int)
 {
     endRun();
-}
-
-// xsecurelock's "reset": the run starts its picture afresh at the next pass.
-std::atomic<bool> restartAsked{false};
-
-void onRestartSignal(int)
-{
-    restartAsked.store(true);
 }
 
 // A window destroyed under us makes the requests of a frame in flight fail:
@@ -90,7 +79,7 @@ bool alive()
 
 bool runEnded()
 {
-    return ended.load();
+    return runEnd.ended();
 }
 
 bool isFrameLayout(const Visual* visual, int depth)
@@ -245,10 +234,10 @@ void acquireScreen(BITMAP*)
 
 void releaseScreen(BITMAP*)
 {
-    if (!alive() || ended.load())
+    if (!alive() || runEnd.ended())
         return;
     takeEvents();
-    if (!ended.load())
+    if (!runEnd.ended())
         showFrame();
 }
 
@@ -278,7 +267,7 @@ Window createOwnWindow(int screenNumber, std::string& failure)
 bool failOpen(std::string& failure, const std::string& reason)
 {
     failure = reason;
-    closeWindowDisplay();
+    closeX11WindowDisplay();
     return false;
 }
 
@@ -291,16 +280,13 @@ std::string windowName(uint32_t id)
 
 }  // namespace
 
-bool openWindowDisplay(const WindowTarget& target, int width, int height, void (*onEnd)(), std::string& failure)
+bool openX11WindowDisplay(const WindowTarget& target, int width, int height, void (*onEnd)(), std::string& failure)
 {
     frameWidth = width;
     frameHeight = height;
-    ended.store(false);
-    endCallback.store(onEnd);
+    runEnd.reset(onEnd);
     // Signals first: the daemon may end us at any moment from here on.
     catchEndingSignals(onSignal);
-    restartAsked.store(false);
-    catchSignal(SIGUSR1, onRestartSignal);
     display = openXConnection(target.displayName, endRun, onXError, failure);
     if (!display)
         return false;
@@ -308,6 +294,7 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
     const int defaultScreen = DefaultScreen(display);
     switch (target.kind) {
     case WindowTarget::rootWindow:
+    case WindowTarget::background:
         window = RootWindow(display, defaultScreen);
         break;
     case WindowTarget::givenWindow:
@@ -351,28 +338,17 @@ bool openWindowDisplay(const WindowTarget& target, int width, int height, void (
         XMapWindow(display, window);
         XSync(display, False);
     }
-    watchVisibility(display, window, ownWindow || attributes.map_state == IsViewable, takeWatchedEvents, runEnded);
-    makeFrameScreen(frame, acquireScreen, releaseScreen);
+    watchVisibility(display, window, ownWindow || attributes.map_state == IsViewable);
+    makeImageScreen(frame, acquireScreen, releaseScreen);
     return true;
 }
 
-bool restartRequested()
+void setX11WindowCaption(const std::vector<std::string>& lines)
 {
-    return restartAsked.exchange(false);
+    captionLines = lines;
 }
 
-void setWindowCaption(const std::string& text)
-{
-    captionLines.clear();
-    size_t from = 0;
-    while (from < text.size()) {
-        const size_t end = text.find('\n', from);
-        captionLines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-        from = end == std::string::npos ? text.size() : end + 1;
-    }
-}
-
-void closeWindowDisplay()
+void closeX11WindowDisplay()
 {
     stopWatchingVisibility();
     destroyFrameScreen();
@@ -410,9 +386,12 @@ void closeWindowDisplay()
     captionLines.clear();
 }
 
-std::string executablePath()
+bool x11WindowSeen()
 {
-    std::error_code failed;
-    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", failed);
-    return failed ? std::string() : path.string();
+    return seenNow(takeWatchedEvents);
+}
+
+void waitUntilX11WindowSeen()
+{
+    sleepUntilSeen(takeWatchedEvents, runEnded);
 }

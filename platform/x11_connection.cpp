@@ -1,9 +1,7 @@
-// The X connection: its error handlers, its loss, the signals that end a run.
+// The X connection: its error handlers and its loss.
 #include "platform/x11_connection.h"
 
 #include "platform/x11.h"
-
-#include <signal.h>
 
 #include <atomic>
 
@@ -72,19 +70,4 @@ int lastXError()
 void clearXError()
 {
     recordedError = 0;
-}
-
-void catchSignal(int signalNumber, void (*handler)(int))
-{
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signalNumber, &action, nullptr);
-}
-
-void catchEndingSignals(void (*handler)(int))
-{
-    catchSignal(SIGTERM, handler);
-    catchSignal(SIGINT, handler);
 }

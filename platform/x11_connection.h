@@ -1,7 +1,7 @@
 // The X connection as the X11 windows of this layer keep it (the full-screen
 // window and the display mode's window): errors recorded instead of printed,
-// a lost server noticed instead of ending the process, and the signals that
-// end a run. Included only inside platform/.
+// a lost server noticed instead of ending the process. Included only inside
+// platform/.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -34,11 +34,3 @@ bool withoutXError(Display* display, Step step)
     XSync(display, False);
     return lastXError() == 0 && connectionAlive();
 }
-
-// Calls `handler` on signal `signalNumber`, from the signal handler (so it may
-// only store to lock-free atomics); system calls the signal cuts short go on.
-void catchSignal(int signalNumber, void (*handler)(int));
-
-// Calls `handler` on SIGTERM and SIGINT, from the signal handler (so it may
-// only store to lock-free atomics); system calls the signal cuts short go on.
-void catchEndingSignals(void (*handler)(int));

@@ -1,6 +1,7 @@
 // The frame on an X11 window: pixel layout, image upload, XRender scaling, `screen`.
 #include "platform/x11_frame.h"
 
+#include "platform/frame_screen.h"
 #include "platform/x11.h"
 #include "platform/x11_connection.h"
 
@@ -12,10 +13,6 @@
 #include <cstring>
 
 namespace {
-
-// The vtable of `screen`: a memory bitmap's, whose release shows the frame.
-GFX_VTABLE screenVtable;
-GFX_VTABLE* memoryVtable = nullptr;
 
 // Whether the server can take a shared segment as a pixmap of its own.
 bool serverSharesPixmaps(Display* display)
@@ -236,26 +233,9 @@ void freeScaledFrame(Display* display, ScaledFrame& scaled)
     scaled = ScaledFrame();
 }
 
-void makeFrameScreen(FrameImage& frame, void (*acquire)(BITMAP*), void (*release)(BITMAP*))
+void makeImageScreen(FrameImage& frame, void (*acquire)(BITMAP*), void (*release)(BITMAP*))
 {
     XImage* image = frame.image;
-    screen = create_bitmap_ex(32, image->width, image->height);
-    // The bitmap's own rows stay unused (and untouched, so never resident).
-    for (int y = 0; y < image->height; y++)
-        screen->line[y] = reinterpret_cast<unsigned char*>(image->data) + size_t(y) * size_t(image->bytes_per_line);
-    memoryVtable = screen->vtable;
-    screenVtable = *memoryVtable;
-    screenVtable.acquire = acquire;
-    screenVtable.release = release;
-    screen->vtable = &screenVtable;
-    clear_bitmap(screen);
-}
-
-void destroyFrameScreen()
-{
-    if (!screen)
-        return;
-    screen->vtable = memoryVtable;
-    destroy_bitmap(screen);
-    screen = nullptr;
+    makeFrameScreen(reinterpret_cast<unsigned char*>(image->data), size_t(image->bytes_per_line), image->width,
+                    image->height, acquire, release);
 }

@@ -90,11 +90,8 @@ void showScaledFrame(Display* display, const ScaledFrame& scaled, FrameImage& fr
 void freeScaledFrame(Display* display, ScaledFrame& scaled);
 
 // Makes `screen` a 32-bit bitmap of the image's size whose rows are the
-// image's own pixels (so a frame drawn there needs no copy before it is
-// sent), whose acquire_screen() calls `acquire` (which waits for the image:
+// image's own pixels (makeFrameScreen in platform/frame_screen.h), whose
+// acquire_screen() calls `acquire` (which waits for the image:
 // waitForFrameImage) and whose release_screen() calls `release`; cleared to
 // black. The image must outlive it: destroyFrameScreen first.
-void makeFrameScreen(FrameImage& frame, void (*acquire)(BITMAP*), void (*release)(BITMAP*));
-
-// Destroys `screen` (made by makeFrameScreen) and sets it to null.
-void destroyFrameScreen();
+void makeImageScreen(FrameImage& frame, void (*acquire)(BITMAP*), void (*release)(BITMAP*));

@@ -16,6 +16,8 @@ const char* const displayUsage =
     "  --root               on $XSCREENSAVER_WINDOW when set, else on the root window\n"
     "  --window-id ID       on the window ID (hex 0x... or decimal); wins over --root\n"
     "  --window             on a 640 x 480 window of its own (the default)\n"
+    "  --background         as a living wallpaper: below every window on each Wayland output\n"
+    "                       (the root window on X11); input does not end it\n"
     "  --display D          on the X display D instead of $DISPLAY\n"
     "  --fps, --no-fps      show (or not) the passes per second and the processor load\n"
     "  --delay MICROSECONDS the time between passes, 1000 to 1000000 (16667: 60 a second);\n"
@@ -36,7 +38,9 @@ const char* const displayUsage =
     "  --remove-from-xscreensaver  take that line out again\n"
     "  --help                      this text\n"
     "  --version                   the version\n"
-    "Without options: marbleflow /s runs full screen, /c configures (the stored settings).\n";
+    "Without options: marbleflow /s runs full screen, /c configures (the stored settings).\n"
+    "On a Wayland desktop whose compositor offers the layer shell (sway, KDE Plasma, Hyprland ...),\n"
+    "/s, --root and --background draw natively; MARBLEFLOW_BACKEND=x11 or =wayland chooses.\n";
 
 namespace {
 
@@ -186,6 +190,10 @@ bool parseDisplayCommand(const std::vector<std::string>& words, DisplayCommand& 
             command.rootAsked = false;
             if (!windowIdGiven)
                 command.target.kind = WindowTarget::ownWindow;
+        } else if (name == "background") {
+            command.rootAsked = false;
+            if (!windowIdGiven)
+                command.target.kind = WindowTarget::background;
         } else if (name == "window-id") {
             const std::string& value = words[++i];
             if (!parseWindowId(value, command.target.window)) {

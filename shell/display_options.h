@@ -22,7 +22,7 @@ struct SettingOverrides {
 struct DisplayCommand {
     enum Action { run, help, version, addToList, removeFromList };
     Action action = run;
-    // Where to draw: our own window unless --root or --window-id says otherwise.
+    // Where to draw: our own window unless --root, --background or --window-id says otherwise.
     WindowTarget target;
     // --root without --window-id: $XSCREENSAVER_WINDOW decides (resolveRootTarget).
     bool rootAsked = false;

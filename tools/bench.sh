@@ -6,7 +6,8 @@
 #   from start to the first frame, the engine's share of a core with no
 #   display, the processor shares under Xvfb (ours and the X server's) of the
 #   full-screen run and of the display mode, with the server's two scaling
-#   filters compared, the cost of a picture's reload, big pictures' start-up
+#   filters compared, the native Wayland path's shares on a headless sway
+#   beside the Xwayland path's, the cost of a picture's reload, big pictures' start-up
 #   instructions and memory, and the resident size over a night of reloads
 #   (soak, about a quarter of an hour; not in the default set).
 # Instruction counts come from valgrind (exact and repeatable on a shared
@@ -16,7 +17,7 @@
 #   bash tools/bench.sh            everything
 #   bash tools/bench.sh presets    one group: presets, effects, views, present, startup,
 #                                  engine, fullscreen, cheap, window, rates, preview,
-#                                  filters, reload, pictures, soak
+#                                  filters, wayland, reload, pictures, soak
 #   bash tools/bench.sh --portable presets
 #                                  the same on the portable path, the
 #                                  painters' own loops (the render tool's --no-gathers)
@@ -37,6 +38,7 @@ startupRuns=7
 
 # $work, removed at exit with the programs started here; start_xvfb.
 source "$root/tools/xvfb.sh"
+trap 'end_program sway; cleanup' EXIT
 # An empty settings folder: the defaults of a fresh account, no picture.
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME"
@@ -556,6 +558,123 @@ bench_filters() {
     echo "the look of each (nearest left, bilinear right): $shots"
 }
 
+# The native Wayland path on a headless sway (pixman renderer, one 1280 x 1024
+# output, as the tests run it: as nobody when we are root, since sway refuses
+# root), beside the path through Xwayland on the same output: our share, sway's
+# and Xwayland's, medians as above. Then the wallpaper (--background) in the
+# open and under a full-screen window (the compositor asks it for no frames:
+# no pass runs), and the native run with every output powered off (swaymsg
+# output * dpms off, which a compositor on real monitors honours the same way).
+sway_dir=""
+as_nobody=()
+
+start_sway() {
+    sway_dir="$work/sway"
+    mkdir -p "$sway_dir"
+    if [ "$(id -u)" -eq 0 ]; then
+        as_nobody=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
+        chown nobody "$sway_dir"
+        chmod 755 "$work"
+    fi
+    chmod 700 "$sway_dir"
+    cp "$root/build/marbleflow" "$sway_dir/marbleflow"
+    chmod 755 "$sway_dir/marbleflow"
+    printf '%s\n' "xwayland enable" "output HEADLESS-1 resolution 1280x1024" >"$sway_dir/sway.conf"
+    start_program sway "${as_nobody[@]}" env -i PATH=/usr/bin:/bin HOME="$sway_dir" XDG_RUNTIME_DIR="$sway_dir" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
+        sway -c "$sway_dir/sway.conf" >"$work/sway.log" 2>&1
+    for _ in $(seq 100); do
+        compgen -G "$sway_dir/sway-ipc.*" >/dev/null && [ -S "$sway_dir/wayland-1" ] && break
+        sleep 0.1
+    done
+    # Sway tells its clients where its Xwayland listens (its own folder is not ours).
+    in_sway "swaymsg exec 'echo \$DISPLAY >$sway_dir/display' >/dev/null"
+    for _ in $(seq 100); do
+        [[ "$(cat "$sway_dir/display" 2>/dev/null)" =~ ^:[0-9]+$ ]] && break
+        sleep 0.1
+    done
+}
+
+# Runs a shell command in the session, as its user, with the stored settings of
+# `settings`; exec_in_sway in place of the (sub)shell that calls it, so that
+# start_program keeps the program's own pid.
+in_sway() {
+    (exec_in_sway "$1")
+}
+exec_in_sway() {
+    exec "${as_nobody[@]}" env -i PATH=/usr/bin:/bin HOME="$sway_dir" XDG_RUNTIME_DIR="$sway_dir" \
+        XDG_CONFIG_HOME="$sway_dir/config" WAYLAND_DISPLAY=wayland-1 DISPLAY="$(cat "$sway_dir/display" 2>/dev/null)" \
+        SWAYSOCK="$(compgen -G "$sway_dir/sway-ipc.*" | head -n1)" sh -c "cd '$sway_dir' && $1"
+}
+
+# The Xwayland of the session, by its display (empty while none runs).
+xwayland_pid() {
+    local p display
+    display="$(cat "$sway_dir/display" 2>/dev/null)"
+    for p in /proc/[0-9]*; do
+        [ "$(cat "$p/comm" 2>/dev/null)" = Xwayland ] &&
+            [ "$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null | cut -d' ' -f2)" = "$display" ] && echo "${p#/proc/}" && return
+    done
+    return 0
+}
+
+# Appends "own% sway% xwayland%" of one run of the shell command $1 in the session to $work/shares.
+sway_share() {
+    start_program run exec_in_sway "exec $1" 2>/dev/null
+    sleep 2
+    local xw p0 s0 x0=0 p1 s1 x1=0
+    xw="$(xwayland_pid)"
+    p0="$(ticks "$run_pid")"
+    s0="$(ticks "$sway_pid")"
+    [ -n "$xw" ] && x0="$(ticks "$xw")"
+    sleep "$shareSeconds"
+    p1="$(ticks "$run_pid")"
+    s1="$(ticks "$sway_pid")"
+    [ -n "$xw" ] && x1="$(ticks "$xw")"
+    end_program run
+    awk -v p=$((p1 - p0)) -v w=$((s1 - s0)) -v x=$((x1 - x0)) -v hz="$hz" -v s="$shareSeconds" \
+        'BEGIN { printf "%.1f %.1f %.1f\n", 100 * p / hz / s, 100 * w / hz / s, 100 * x / hz / s }' >>"$work/shares"
+}
+
+sway_row() {
+    local own comp xw
+    own="$(cut -d' ' -f1 "$work/shares" | median)"
+    comp="$(cut -d' ' -f2 "$work/shares" | median)"
+    xw="$(cut -d' ' -f3 "$work/shares" | median)"
+    printf '%-44s %6s %% %6s %% %6s %%   (%s runs)\n' "$1" "$own" "$comp" "$xw" "$(wc -l <"$work/shares")"
+}
+
+sway_shares() {
+    : >"$work/shares"
+    for _ in $(seq "$shareRuns"); do sway_share "$1"; done
+    sway_row "$2"
+}
+
+bench_wayland() {
+    command -v sway >/dev/null || { echo "no sway: bash tools/run-tests.sh installs it" >&2; return; }
+    printf "\n%s (medians of %s s each)\n%-44s %8s %8s %8s\n" \
+        "Headless sway, pixman, 1280 x 1024, 60 passes a second" "$shareSeconds" case own sway Xwayland
+    start_sway
+    local kind
+    for kind in random cheap; do
+        settings "$kind"
+        mkdir -p "$sway_dir/config" && cp -r "$work/display-config/." "$sway_dir/config/"
+        [ "$(id -u)" -eq 0 ] && chown -R nobody "$sway_dir/config"
+        sway_shares "env -u DISPLAY ./marbleflow /s" "native /s, $kind"
+        sway_shares "env MARBLEFLOW_BACKEND=x11 ./marbleflow /s" "through Xwayland /s, $kind"
+    done
+    sway_shares "env -u DISPLAY ./marbleflow --background" "native --background, cheap"
+    in_sway "swaymsg exec 'xmessage -bg black a window over the wallpaper' >/dev/null; sleep 2; swaymsg fullscreen enable >/dev/null"
+    sway_shares "env -u DISPLAY ./marbleflow --background" "native --background under a full-screen window"
+    in_sway "swaymsg '[class=\"Xmessage\"] kill' >/dev/null"
+    in_sway "swaymsg 'output * dpms off' >/dev/null"
+    # sway's headless back end keeps "dpms" on and its frames coming: there this row
+    # shows the cost of a run that is still asked for frames, not of one asleep.
+    sway_shares "env -u DISPLAY ./marbleflow /s" "native /s, output * dpms off"
+    in_sway "swaymsg 'output * dpms on' >/dev/null"
+    end_program sway 5
+}
+
 main() {
     need_tools
     if [ "${1:-}" = --portable ]; then
@@ -569,7 +688,8 @@ main() {
     fi
     local groups=("$@")
     [ ${#groups[@]} -eq 0 ] &&
-        groups=(presets effects views present startup engine fullscreen cheap window rates preview filters reload pictures)
+        groups=(presets effects views present startup engine fullscreen cheap window rates preview filters wayland
+            reload pictures)
     for g in "${groups[@]}"; do
         "bench_$g"
     done

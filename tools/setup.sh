@@ -11,17 +11,20 @@ PACKAGES=(
     build-essential cmake pkg-config
     liballegro4-dev libloadpng4-dev libpng-dev libjpeg62-turbo-dev libglib2.0-dev nlohmann-json3-dev
     libx11-dev libxext-dev libxrender-dev libxrandr-dev libgtk-3-dev libhwy-dev
+    libwayland-dev wayland-protocols
     xvfb xauth x11-utils imagemagick
 )
 # Only for the tests: GoogleTest, xdotool to drive the display tests (and the
 # developer scripts in tools/ that make screenshots), the encoders the image
 # tests make files with, a headless Wayland desktop for the tests labelled
-# "wayland", the XScreenSaver daemon the display mode runs under, MATE's
-# screensaver with a private D-Bus session and its settings (dconf), the
-# xsecurelock locker whose saver we install, and what building and checking
-# the Debian package takes (file for cpack's dependency list, lintian). (x11-utils above also gives the display tests xmessage,
-# xwininfo, xprop and xev.) The screensaver itself never needs them.
-TEST_PACKAGES=(libgtest-dev xdotool gifsicle libjpeg-turbo-progs sway xwayland swayidle wayvnc grim
+# "wayland" (and weston, a compositor without the layer shell), the XScreenSaver
+# daemon the display mode runs under, MATE's screensaver with a private D-Bus
+# session and its settings (dconf), the xsecurelock locker whose saver we
+# install, and what building and checking the Debian package takes (file for
+# cpack's dependency list, lintian). (x11-utils above also gives the display
+# tests xmessage, xwininfo, xprop and xev.) The screensaver itself never needs
+# them.
+TEST_PACKAGES=(libgtest-dev xdotool gifsicle libjpeg-turbo-progs sway xwayland swayidle wayvnc grim weston
     xscreensaver xscreensaver-data mate-screensaver dbus libglib2.0-bin dconf-gsettings-backend xsecurelock
     file lintian)
 WITH_TESTS="${MARBLEFLOW_TEST_PACKAGES:-0}"

@@ -79,4 +79,30 @@ INSTANTIATE_TEST_SUITE_P(
                     PlaceCase{{0, 0, 1, 1}, true, {0, 0, 1, 1}},  // never below a pixel
                     PlaceCase{{0, 0, 1280, 1024}, false, {320, 272, 640, 480}}));
 
+TEST(PlaceOnMonitors, EachMonitorWithAnAreaAndTheScreenWhenNoneIsListed)
+{
+    const FrameRect screen = {0, 0, 2560, 1024};
+    struct Case {
+        const char* name;
+        std::vector<FrameRect> monitors;
+        std::vector<FrameRect> places;
+    };
+    const Case cases[] = {
+        {"two side by side", {{0, 0, 1280, 1024}, {1280, 0, 1280, 1024}}, {{0, 32, 1280, 960}, {1280, 32, 1280, 960}}},
+        {"none listed", {}, {{597, 0, 1365, 1024}}},
+        {"only empty ones", {{0, 0, 0, 0}, {100, 0, 0, 768}}, {{597, 0, 1365, 1024}}},
+        {"an empty one among them", {{0, 0, 0, 0}, {0, 0, 640, 480}}, {{0, 0, 640, 480}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<FrameRect> places = placeOnMonitors(c.monitors, screen, 640, 480, true);
+        ASSERT_EQ(places.size(), c.places.size()) << c.name;
+        for (size_t i = 0; i < places.size(); i++) {
+            EXPECT_EQ(places[i].x, c.places[i].x) << c.name;
+            EXPECT_EQ(places[i].y, c.places[i].y) << c.name;
+            EXPECT_EQ(places[i].w, c.places[i].w) << c.name;
+            EXPECT_EQ(places[i].h, c.places[i].h) << c.name;
+        }
+    }
+}
+
 }  // namespace

@@ -118,6 +118,9 @@ TEST(DisplayCommandTest, TargetsAndStockOptions)
         {"--fps", WindowTarget::ownWindow, false, true, ""},
         {"--fps --no-fps", WindowTarget::ownWindow, false, false, ""},
         {"--root --window", WindowTarget::ownWindow, false, false, ""},
+        {"--background", WindowTarget::background, false, false, ""},
+        {"--root --background --fps", WindowTarget::background, false, true, ""},
+        {"--background --root", WindowTarget::rootWindow, true, false, ""},
         {"-display :3.1 -root", WindowTarget::rootWindow, true, false, ":3.1"},
         {"--root --mono --install --noinstall --visual TrueColor -visual default", WindowTarget::rootWindow, true,
          false, ""},
@@ -225,7 +228,7 @@ TEST(DisplayCommandTest, UsageNamesEveryOption)
 {
     const std::string usage = displayUsage;
     for (const char* option :
-         {"--root", "--window-id", "--window", "--display", "--fps", "--no-fps", "--mono", "--install",
+         {"--root", "--window-id", "--window", "--background", "--display", "--fps", "--no-fps", "--mono", "--install",
           "--noinstall", "--visual", "--image", "--no-image", "--random-palettes", "--no-random-palettes",
           "--shapes", "--no-shapes", "--random-effects", "--no-random-effects", "--random-views",
           "--no-random-views", "--fast", "--no-fast", "--presets", "--no-presets", "--add-to-xscreensaver",

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -380,4 +381,23 @@ void guardStartedPrograms()
     for (int signal : {SIGALRM, SIGTERM, SIGINT, SIGHUP, SIGQUIT})
         std::signal(signal, endStartedGroupsAndDie);
     testing::UnitTest::GetInstance()->listeners().Append(new CleanUpAfterEachTest);
+}
+
+long processorTicks(pid_t pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    // The name in brackets may hold spaces: count the fields after it.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; i++) {
+        if (i == 14)
+            utime = std::atol(field.c_str());
+        if (i == 15)
+            stime = std::atol(field.c_str());
+    }
+    return utime + stime;
 }

@@ -50,6 +50,10 @@ bool exists(const ProcessIdentity& who);
 // it is still that process and a descendant of this test process.
 bool signalProcess(const ProcessIdentity& who, int signal, std::string* refusal = nullptr);
 
+// The processor time process `pid` has used so far, user and system, in clock
+// ticks (from /proc; -1 once it has ended).
+long processorTicks(pid_t pid);
+
 // The processes below this test process whose name (/proc/PID/comm) is `name`.
 std::vector<ProcessIdentity> descendantsNamed(const std::string& name);
 

@@ -61,19 +61,5 @@ std::string BackgroundRun::errors() const
 
 long BackgroundRun::cpuTicks() const
 {
-    const std::string stat = readFile("/proc/" + std::to_string(pid()) + "/stat");
-    // The name in brackets may hold spaces: count the fields after it.
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; i++) {
-        if (i == 14)
-            utime = std::atol(field.c_str());
-        if (i == 15)
-            stime = std::atol(field.c_str());
-    }
-    return utime + stime;
+    return processorTicks(pid());
 }

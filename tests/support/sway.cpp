@@ -35,6 +35,25 @@ std::string findSocket(const std::string& dir, const std::string& prefix)
 
 }  // namespace
 
+bool prepareSession(std::initializer_list<const char*> programs, const TempDir& dir, std::string& asUser,
+                    std::string& failure)
+{
+    for (const char* program : programs)
+        if (!haveProgram(program)) {
+            failure = std::string("no ") + program;
+            return false;
+        }
+    if (runCommand("[ \"$(id -u)\" -eq 0 ]") == 0) {
+        asUser = "setpriv --reuid=\"$(id -u nobody)\" --regid=\"$(id -g nobody)\" --clear-groups ";
+        if (runCommand("chown nobody:\"$(id -g nobody)\" '" + dir.path() + "'") != 0) {
+            failure = "cannot give the session's folder to nobody";
+            return false;
+        }
+    }
+    runCommand("chmod 700 '" + dir.path() + "'");
+    return true;
+}
+
 std::string shellQuote(const std::string& text)
 {
     std::string quoted = "'";
@@ -45,19 +64,8 @@ std::string shellQuote(const std::string& text)
 
 HeadlessSway::HeadlessSway(const std::vector<OutputSize>& outputs)
 {
-    for (const char* program : {"sway", "Xwayland", "grim", "setpriv"})
-        if (!haveProgram(program)) {
-            failure_ = std::string("no ") + program;
-            return;
-        }
-    if (runCommand("[ \"$(id -u)\" -eq 0 ]") == 0) {
-        asUser_ = "setpriv --reuid=\"$(id -u nobody)\" --regid=\"$(id -g nobody)\" --clear-groups ";
-        if (runCommand("chown nobody:\"$(id -g nobody)\" '" + dir_.path() + "'") != 0) {
-            failure_ = "cannot give the session's folder to nobody";
-            return;
-        }
-    }
-    runCommand("chmod 700 '" + dir_.path() + "'");
+    if (!prepareSession({"sway", "Xwayland", "grim", "setpriv"}, dir_, asUser_, failure_))
+        return;
     if (runCommand(inSession("touch writable")) != 0) {
         failure_ = "the session's user cannot write " + dir_.path() + " (check the permissions along the path)";
         return;
@@ -69,7 +77,7 @@ HeadlessSway::HeadlessSway(const std::vector<OutputSize>& outputs)
     config << "xwayland enable\noutput * bg #ff00ff solid_color\n";
     for (size_t i = 0; i < outputs.size(); i++)
         config << "output HEADLESS-" << i + 1 << " resolution " << outputs[i].width << "x" << outputs[i].height
-               << "\n";
+               << " scale " << outputs[i].scale << "\n";
     config.close();
 
     const std::string swayEnvironment = "WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "
@@ -100,7 +108,8 @@ HeadlessSway::HeadlessSway(const std::vector<OutputSize>& outputs)
     xDisplay_ = *display;
     if (!waitUntil(10, [&] {
             const Screenshot shot = screenshot("HEADLESS-1");
-            return !shot.rgb.empty() && pixelAt(shot.rgb, shot.width, 0, 0) == 0xff00ff;
+            // The middle: grim may smooth the edges of an output of a fractional size.
+            return !shot.rgb.empty() && pixelAt(shot.rgb, shot.width, shot.width / 2, shot.height / 2) == 0xff00ff;
         }))
         failure_ = "the background never showed: " + readFile(file("sway.log"));
 }
@@ -223,6 +232,28 @@ ProcessIdentity HeadlessSway::xwayland() const
             return who;
     }
     return {};
+}
+
+bool HeadlessSway::endWallpaper()
+{
+    const std::vector<ProcessIdentity> wallpapers = descendantsNamed("swaybg");
+    if (wallpapers.empty()) {
+        ADD_FAILURE() << "sway runs no swaybg";
+        return false;
+    }
+    for (const ProcessIdentity& who : wallpapers) {
+        std::string refusal;
+        if (!signalProcess(who, SIGTERM, &refusal)) {
+            ADD_FAILURE() << "swaybg not ended: " << refusal;
+            return false;
+        }
+    }
+    const bool gone = waitUntil(10, [&] {
+        const Screenshot shot = screenshot("HEADLESS-1");
+        return !shot.rgb.empty() && pixelAt(shot.rgb, shot.width, 0, 0) != 0xff00ff;
+    });
+    EXPECT_TRUE(gone) << "the wallpaper still shows";
+    return gone;
 }
 
 int HeadlessSway::startVnc()

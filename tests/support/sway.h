@@ -7,6 +7,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/process.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,11 +23,12 @@ struct Screenshot {
 struct OutputSize {
     int width;
     int height;
+    double scale = 1;  // sway's output scale, whole or fractional
 };
 
 class HeadlessSway {
 public:
-    // Starts sway with one headless output of each size, HEADLESS-1, -2, ...,
+    // Starts sway with one headless output of each size and scale, HEADLESS-1, -2, ...,
     // side by side from the left, over a magenta background (which the screensaver never paints:
     // its channels stop at 252), and waits until the background shows.
     // Leaves running() false, with the reason in failure(), when it cannot.
@@ -71,6 +73,12 @@ public:
     // The compositor, and its Xwayland (pid 0 while none runs).
     ProcessIdentity sway() const { return sway_ ? sway_->identity() : ProcessIdentity{}; }
     ProcessIdentity xwayland() const;
+    // The compositor's socket, for a connection made outside the session.
+    std::string waylandSocket() const { return file(waylandDisplay_); }
+    // Ends sway's own wallpaper program (swaybg), whose surface would lie
+    // above a background started later, and waits until output 1 no longer
+    // shows it; false, with a test failure, when it cannot.
+    bool endWallpaper();
     // Starts wayvnc on a free port of 127.0.0.1 and returns it (0 on failure):
     // its virtual pointer and keyboard are the session's only input devices.
     int startVnc();
@@ -88,6 +96,14 @@ private:
     std::map<std::string, ProcessIdentity> recorded_;
     std::unique_ptr<StartedProgram> sway_;
 };
+
+// Readies `dir` for a session of a compositor started by a test: each of
+// `programs` must be installed; when the tests run as root, `asUser` becomes
+// the prefix that runs a command as `nobody` (sway and its Xwayland refuse
+// root and other users' clients) and the folder is given to nobody. False,
+// with the reason in `failure`, when that cannot be.
+bool prepareSession(std::initializer_list<const char*> programs, const TempDir& dir, std::string& asUser,
+                    std::string& failure);
 
 // Single-quotes `text` for the shell.
 std::string shellQuote(const std::string& text);

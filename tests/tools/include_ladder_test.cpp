@@ -118,12 +118,13 @@ bool startsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// OS and X11 headers belong to platform/, GTK's to shell/ (which may name an X
-// window through gdk/gdkx.h), Highway's (target-specific code) to vector/.
+// OS, X11 and Wayland headers belong to platform/, GTK's to shell/ (which may
+// name an X window through gdk/gdkx.h), Highway's (target-specific code) to
+// vector/.
 std::string misplacedSystemHeader(const Include& inc)
 {
-    static const char* const osHeaders[] = {"X11/", "sys/", "unistd.h", "fcntl.h", "signal.h", "syslog.h",
-                                            "pthread.h", "dlfcn.h", "poll.h"};
+    static const char* const osHeaders[] = {"X11/",     "sys/",      "unistd.h", "fcntl.h", "signal.h",
+                                            "syslog.h", "pthread.h", "dlfcn.h",  "poll.h",  "wayland-"};
     if (!startsWith(inc.file, "platform/"))
         for (const char* os : osHeaders)
             if (startsWith(inc.target, os))
@@ -204,6 +205,9 @@ TEST(IncludeLadder, ItCatchesEachKindOfFault)
         {"palettes above the shapes", {{"palettes/a.cpp", "#include \"shapes/shapes.h\""}}, "includes shapes/shapes.h"},
         {"X11 outside the platform", {{"engine/a.cpp", "#include <X11/Xlib.h>"}}, "an OS header outside platform/"},
         {"X11 in the platform", {{"platform/a.cpp", "#include <X11/Xlib.h>"}}, ""},
+        {"Wayland outside the platform", {{"engine/a.cpp", "#include <wayland-client.h>"}},
+         "an OS header outside platform/"},
+        {"Wayland in the platform", {{"platform/a.cpp", "#include <wayland-client.h>"}}, ""},
         {"GTK outside the shell", {{"tools/a.cpp", "#include <gtk/gtk.h>"}}, "a GTK header outside shell/"},
         {"GTK and gdkx in the shell", {{"shell/a.cpp", "#include <gtk/gtk.h>\n#include <gdk/gdkx.h>"}}, ""},
         {"Highway outside the vector code", {{"engine/a.cpp", "#include <hwy/highway.h>"}},
