@@ -56,6 +56,7 @@ void runLoop(bool showFps)
 {
     FpsMeter meter;
     meter.restart();
+    std::atomic<uint64_t>& passes = passCounter();
     if (showFps)
         setWindowCaption(meter.text());
     while (running.load()) {
@@ -67,6 +68,7 @@ void runLoop(bool showFps)
         // Keys belong to whoever owns the window: the colour shift never sees Shift here.
         shiftHeld = false;
         runPass();
+        passes.fetch_add(1, std::memory_order_relaxed);
         if (showFps && meter.count())
             setWindowCaption(meter.text());
         waitForTick(tickCount);
