@@ -19,6 +19,7 @@ struct FileStamp {
     unsigned mode = 0;  // its permission bits
 };
 
+// Whether two stamps are of the same file, unchanged.
 bool operator==(const FileStamp& a, const FileStamp& b);
 
 // The stamp of `path` now, symbolic links followed, its bytes read (for small

@@ -69,37 +69,51 @@ bool continues(const std::string& text, size_t lineStart, size_t lineEnd)
     return count % 2 == 1;
 }
 
-struct Line {
-    size_t start, end, next;  // end: before the newline; next: after it
+// A logical line: physical lines joined where one continues (its last
+// backslash and its newline dropped), as the daemon reads them; where each of
+// its bytes lies in the file, and where its last physical line ends (after the
+// newline).
+struct LogicalLine {
+    std::string text;
+    std::vector<size_t> at;
+    size_t end = 0;
 };
 
-std::vector<Line> linesOf(const std::string& text)
+std::vector<LogicalLine> logicalLinesOf(const std::string& text)
 {
-    std::vector<Line> lines;
-    for (size_t at = 0; at < text.size();) {
-        const size_t newline = text.find('\n', at);
-        const size_t end = newline == std::string::npos ? text.size() : newline;
-        const size_t next = newline == std::string::npos ? text.size() : newline + 1;
-        lines.push_back({at, end, next});
-        at = next;
+    std::vector<LogicalLine> lines;
+    LogicalLine line;
+    for (size_t lineStart = 0; lineStart < text.size();) {
+        const size_t newline = text.find('\n', lineStart);
+        const size_t lineEnd = newline == std::string::npos ? text.size() : newline;
+        const bool goesOn = newline != std::string::npos && continues(text, lineStart, lineEnd);
+        for (size_t at = lineStart; at < lineEnd - (goesOn ? 1 : 0); at++) {
+            line.text += text[at];
+            line.at.push_back(at);
+        }
+        lineStart = newline == std::string::npos ? text.size() : newline + 1;
+        if (!goesOn) {
+            line.end = lineStart;
+            lines.push_back(std::move(line));
+            line = LogicalLine();
+        }
+    }
+    if (!line.at.empty() || !line.text.empty()) {
+        line.end = text.size();
+        lines.push_back(std::move(line));
     }
     return lines;
 }
 
+// The programs resources: where the value starts in the file (just after the
+// colon, also when the name runs over a continued line) and where it ends.
 std::vector<Resource> programsResources(const std::string& text)
 {
     std::vector<Resource> found;
-    bool continued = false, inPrograms = false;
-    for (const Line& line : linesOf(text)) {
-        if (!continued) {
-            const size_t colon = programsColon(text, line.start, line.end);
-            inPrograms = colon != std::string::npos;
-            if (inPrograms)
-                found.push_back({colon + 1, line.next});
-        } else if (inPrograms) {
-            found.back().end = line.next;
-        }
-        continued = continues(text, line.start, line.end);
+    for (const LogicalLine& line : logicalLinesOf(text)) {
+        const size_t colon = programsColon(line.text, 0, line.text.size());
+        if (colon != std::string::npos)
+            found.push_back({line.at[colon] + 1, line.end});
     }
     return found;
 }

@@ -1,5 +1,6 @@
 // The screensaver daemon's list of display modes, the `programs:` resource of
-// the user's ~/.xscreensaver: Marbleflow's line put at its top, or taken out.
+// the user's ~/.xscreensaver: Marbleflow's line put at its top (or a line for
+// another copy pointed at this one), or taken out.
 #pragma once
 
 #include <string>
@@ -33,10 +34,13 @@ std::string daemonCommand(const std::string& program);
 ListEdit addProgramLine(const std::string& text, const std::string& command, std::string& result);
 
 // Takes out the line addProgramLine put in (giving back the text as it was
-// before, byte for byte, "" for a file it made), or a line of the list that
-// runs `command` in the daemon's own layout. Pure.
+// before, byte for byte, "" for a file it made), or, in the daemon's own
+// layout, a line that holds an entry running `command` and nothing else,
+// ended by "\n" and continued (notRemovable where taking it out would join
+// other entries). Pure.
 ListEdit removeProgramLine(const std::string& text, const std::string& command, std::string& result);
 
+// The two edits: addProgramLine's and removeProgramLine's.
 enum class ListAction { add, remove };
 
 // The edit of the resource file `path` for `program` (the running program's

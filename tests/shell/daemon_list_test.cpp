@@ -108,6 +108,8 @@ TEST(DaemonListTest, RefusesWhatItCannotEdit)
         {"lock: \\\nprograms: maze\n", ListEdit::noPrograms},  // a continued line, not a resource
         {std::string("programs: maze\n\0\0\0", 18), ListEdit::garbled},
         {"programs: maze\nprograms: qix\n", ListEdit::garbled},
+        // Found by the fuzz harness: the name runs over a continued line, and is a second list.
+        {"programs\\\n: maze\nprograms: qix\n", ListEdit::garbled},
     };
     for (const Case& c : cases) {
         std::string result = "untouched";
@@ -136,6 +138,9 @@ TEST(DaemonListTest, TrickyListsKeepEveryOtherLineAndNeverGetASecondLine)
         {"BlankListAtTheEnd", "lock: False\nprograms: \t", command, ""},
         // A colon in the program's path is no visual ("GL:").
         {"ColonInThePath", "programs: maze -root\n", quoted, ""},
+        // The daemon joins continued lines before it reads a name.
+        {"NameOverAContinuedLine", "prog\\\nrams: maze -root\n", command,
+         "prog\\\nrams:\t\"Marbleflow\" marbleflow --root \\n\\\n maze -root\n"},
     };
     for (const Case& c : cases) {
         std::string result, again, back;
