@@ -96,6 +96,29 @@ helper_kb() {
     echo "$total"
 }
 
+# Deactivates the daemon and waits up to 3 s for our runs to end; prints the seconds that took.
+deactivate() {
+    local deactivated
+    daemon -deactivate
+    deactivated="$(now)"
+    while [ -n "$(live_runs)" ] && ! later_than "$(now)" "$(awk -v t="$deactivated" 'BEGIN { print t + 3 }')"; do
+        sleep 0.05
+    done
+    awk -v a="$(now)" -v b="$deactivated" 'BEGIN { printf "%.2f", a - b }'
+}
+
+# Notes each screen's run at minute $3: its resident size in the array named
+# $1, its "PID/START" in the one named $2; prints the sizes.
+note_runs() {
+    local -n sizes="$1" ids="$2"
+    local pid since screen s
+    while read -r pid since _ screen; do
+        sizes[$screen]="$(resident_kb "$pid")"
+        ids[$screen]="$pid/$since"
+    done < <(live_runs)
+    echo "minute $3: $(for s in 0 1; do printf 'screen %s %s kB  ' "$s" "${sizes[$s]:-none}"; done)"
+}
+
 # Watches the runs for SECONDS, and once more at the end: "RUNS_SEEN_ON_SCREEN_0
 # RUNS_SEEN_ON_SCREEN_1".
 watch_runs() {
@@ -130,12 +153,7 @@ for cycle in $(seq "$cycles"); do
     helper="$(helper_kb)"
     helper_sizes+=("$helper")
 
-    daemon -deactivate
-    deactivated="$(now)"
-    while [ -n "$(live_runs)" ] && ! later_than "$(now)" "$(awk -v t="$deactivated" 'BEGIN { print t + 3 }')"; do
-        sleep 0.05
-    done
-    ended="$(awk -v a="$(now)" -v b="$deactivated" 'BEGIN { printf "%.2f", a - b }')"
+    ended="$(deactivate)"
     if [ -n "$(live_runs)" ]; then
         left_after_3s=$((left_after_3s + 1))
     fi
@@ -165,24 +183,11 @@ our_early="$(early "${our_sizes[@]}")" our_late="$(late "${our_sizes[@]}")"
 echo "the long activation: $minutes minutes"
 daemon -activate
 sleep 120
-declare -A at2 runs_at2
-while read -r pid since _ screen; do
-    at2[$screen]="$(resident_kb "$pid")"
-    runs_at2[$screen]="$pid/$since"
-done < <(live_runs)
-echo "minute 2: $(for s in 0 1; do printf 'screen %s %s kB  ' "$s" "${at2[$s]:-none}"; done)"
+declare -A at2 runs_at2 atEnd runs_atEnd
+note_runs at2 runs_at2 2
 sleep $(((minutes - 2) * 60))
-declare -A atEnd runs_atEnd
-while read -r pid since _ screen; do
-    atEnd[$screen]="$(resident_kb "$pid")"
-    runs_atEnd[$screen]="$pid/$since"
-done < <(live_runs)
-echo "minute $minutes: $(for s in 0 1; do printf 'screen %s %s kB  ' "$s" "${atEnd[$s]:-none}"; done)"
-daemon -deactivate
-deactivated="$(now)"
-while [ -n "$(live_runs)" ] && ! later_than "$(now)" "$(awk -v t="$deactivated" 'BEGIN { print t + 3 }')"; do
-    sleep 0.05
-done
+note_runs atEnd runs_atEnd "$minutes"
+deactivate >/dev/null
 long_left="$(live_runs | wc -l)"
 
 # One row: figure, measured, target, and whether it holds (an awk condition on m).
