@@ -96,15 +96,36 @@ helper_kb() {
     echo "$total"
 }
 
-# Deactivates the daemon and waits up to 3 s for our runs to end; prints the seconds that took.
+# Whether every run of the "PID START" lines in $1 has ended (gone, or a
+# zombie), read from /proc without a fork so that a poll takes no time.
+runs_ended() {
+    local pid since stat fields
+    while read -r pid since; do
+        [ -n "$pid" ] || continue
+        stat=""
+        { read -r stat <"/proc/$pid/stat"; } 2>/dev/null || continue
+        read -r -a fields <<<"${stat##*) }"
+        [ "${fields[19]:-}" = "$since" ] && [ "${fields[0]}" != Z ] && return 1
+    done <<<"$1"
+    return 0
+}
+
+# Deactivates the daemon and waits up to 3 s for our runs to end: `ended` gets
+# the seconds that took (the runs of $last_runs polled every 20 ms, then a
+# look for any other), `left` how many were still there after 3 s.
 deactivate() {
-    local deactivated
+    local from took
     daemon -deactivate
-    deactivated="$(now)"
-    while [ -n "$(live_runs)" ] && ! later_than "$(now)" "$(awk -v t="$deactivated" 'BEGIN { print t + 3 }')"; do
-        sleep 0.05
+    from="${EPOCHREALTIME/[.,]/}"
+    while ! runs_ended "$last_runs" && [ $((${EPOCHREALTIME/[.,]/} - from)) -lt 3000000 ]; do
+        sleep 0.02
     done
-    awk -v a="$(now)" -v b="$deactivated" 'BEGIN { printf "%.2f", a - b }'
+    took=$((${EPOCHREALTIME/[.,]/} - from))
+    while left="$(live_runs | wc -l)" && [ "$left" -gt 0 ] && [ $((${EPOCHREALTIME/[.,]/} - from)) -lt 3000000 ]; do
+        sleep 0.05
+        took=$((${EPOCHREALTIME/[.,]/} - from))
+    done
+    ended="$(awk -v us="$took" 'BEGIN { printf "%.2f", us / 1e6 }')"
 }
 
 # Notes each screen's run at minute $3: its resident size in the array named
@@ -119,17 +140,20 @@ note_runs() {
     echo "minute $3: $(for s in 0 1; do printf 'screen %s %s kB  ' "$s" "${sizes[$s]:-none}"; done)"
 }
 
-# Watches the runs for SECONDS, and once more at the end: "RUNS_SEEN_ON_SCREEN_0
-# RUNS_SEEN_ON_SCREEN_1".
+# Watches the runs for SECONDS, and once more at the end: `on0` and `on1` get
+# how many were seen on each screen, `last_runs` the "PID START" of those of
+# the last look.
 watch_runs() {
-    local until seen=""
+    local until seen="" now
     until="$(awk -v t="$(now)" -v s="$1" 'BEGIN { printf "%.3f", t + s }')"
     while :; do
-        seen+="$(live_runs | awk '{ print $1 "/" $2 " " $4 }')"$'\n'
+        now="$(live_runs)"
+        seen+="$(awk '{ print $1 "/" $2 " " $4 }' <<<"$now")"$'\n'
         later_than "$(now)" "$until" && break
         sleep 0.2
     done
-    printf '%s' "$seen" | sort -u | awk '$2 == 0 { a++ } $2 == 1 { b++ } END { print a + 0, b + 0 }'
+    last_runs="$(awk 'NF { print $1, $2 }' <<<"$now")"
+    read -r on0 on1 <<<"$(printf '%s' "$seen" | sort -u | awk '$2 == 0 { a++ } $2 == 1 { b++ } END { print a + 0, b + 0 }')"
 }
 
 failures=0
@@ -141,7 +165,7 @@ for cycle in $(seq "$cycles"); do
     active=$((RANDOM % 10 + 1))
     idle=$((RANDOM % 10 + 1))
     daemon -activate
-    read -r on0 on1 <<<"$(watch_runs "$active")"
+    watch_runs "$active"
     [ "$on0" -gt 1 ] || [ "$on1" -gt 1 ] && twice=$((twice + 1))
     [ "$on0" -eq 0 ] || [ "$on1" -eq 0 ] && missing=$((missing + 1))
     ours=0
@@ -153,10 +177,8 @@ for cycle in $(seq "$cycles"); do
     helper="$(helper_kb)"
     helper_sizes+=("$helper")
 
-    ended="$(deactivate)"
-    if [ -n "$(live_runs)" ]; then
-        left_after_3s=$((left_after_3s + 1))
-    fi
+    deactivate
+    [ "$left" -gt 0 ] && left_after_3s=$((left_after_3s + 1))
     later_than "$ended" "$slowest_end" && slowest_end="$ended"
     zombies="$(zombie_runs | wc -l)"
     zombies_at_3s=$((zombies_at_3s > zombies ? zombies_at_3s : zombies))
@@ -187,8 +209,9 @@ declare -A at2 runs_at2 atEnd runs_atEnd
 note_runs at2 runs_at2 2
 sleep $(((minutes - 2) * 60))
 note_runs atEnd runs_atEnd "$minutes"
-deactivate >/dev/null
-long_left="$(live_runs | wc -l)"
+last_runs="$(live_runs | awk '{ print $1, $2 }')"
+deactivate
+long_left="$left"
 
 # One row: figure, measured, target, and whether it holds (an awk condition on m).
 row() {

@@ -52,12 +52,9 @@ class StoppedTest : public testing::TestWithParam<StopCase> {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"xdotool", "xmessage"})
-            if (!haveProgram(tool))
-                GTEST_SKIP() << "no " << tool;
-        server = std::make_unique<XServer>("-screen 0 800x600x24");
-        if (!server->running())
-            GTEST_SKIP() << "no Xvfb";
+        const std::string unable = startXServer(server, "-screen 0 800x600x24", {"xdotool", "xmessage"});
+        if (!unable.empty())
+            GTEST_SKIP() << unable;
     }
     void TearDown() override
     {

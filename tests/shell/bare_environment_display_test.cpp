@@ -72,12 +72,9 @@ class BareEnvironmentTest : public testing::TestWithParam<BareCase> {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"xdotool", "xmessage", "setpriv"})
-            if (!haveProgram(tool))
-                GTEST_SKIP() << "no " << tool;
-        server = std::make_unique<XServer>("-screen 0 800x600x24");
-        if (!server->running())
-            GTEST_SKIP() << "no Xvfb";
+        const std::string unable = startXServer(server, "-screen 0 800x600x24", {"xdotool", "xmessage", "setpriv"});
+        if (!unable.empty())
+            GTEST_SKIP() << unable;
         std::filesystem::create_directories(home.file(".config/Quorvane"));
         std::ofstream(stored()) << storedSettings;
         std::filesystem::create_directory(home.file("locked"));
