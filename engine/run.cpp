@@ -34,6 +34,7 @@ bool asleep = false;
 
 void runLoop()
 {
+    std::atomic<uint64_t>& passes = passCounter();
     while (running.load()) {
         if (userIsBack())
             break;
@@ -42,6 +43,7 @@ void runLoop()
             continue;
         shiftHeld = (key_shifts & KB_SHIFT_FLAG) != 0;
         runPass();
+        passes.fetch_add(1, std::memory_order_relaxed);
         waitForTick(tickCount);
         if (!running.load())
             break;

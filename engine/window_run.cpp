@@ -71,6 +71,7 @@ bool runLoop(bool showFps)
 {
     FpsMeter meter;
     meter.restart();
+    std::atomic<uint64_t>& passes = passCounter();
     if (showFps)
         setWindowCaption(meter.text());
     while (running.load()) {
@@ -84,6 +85,7 @@ bool runLoop(bool showFps)
         // Keys belong to whoever owns the window: the colour shift never sees Shift here.
         shiftHeld = false;
         runPass();
+        passes.fetch_add(1, std::memory_order_relaxed);
         if (showFps && meter.count())
             setWindowCaption(meter.text());
         waitForTick(tickCount);

@@ -188,3 +188,11 @@ void endChildProgram(int pid, bool now = false);
 // 0 or was ended by SIGTERM, else "it ended with status N" or "it crashed
 // (signal name)".
 std::string childEndProblem(int waitStatus);
+
+// The runs' count of passes, where a test or a benchmark can read it from
+// outside without disturbing the run: when $MARBLEFLOW_PASS_COUNTER names a
+// file, the first 8 bytes of that file (made 0600 if missing), shared with it,
+// a 64-bit count in the machine's byte order that starts at 0; otherwise a
+// count of the process's own (and one line on stderr when the file cannot be
+// shared). Both runs add 1 after each pass, from the main thread.
+std::atomic<uint64_t>& passCounter();

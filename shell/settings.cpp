@@ -1,6 +1,7 @@
 // The settings store: the seven choices and the time between passes in a GLib key file.
 #include "shell/settings.h"
 
+#include "platform/home.h"
 #include "state/options.h"
 
 #include <glib.h>
@@ -26,16 +27,15 @@ const Option options[] = {
     {"randView", &randView},       {"fastChange", &fastChange},       {"usePreset", &usePreset},
 };
 
-// Read afresh each time (GLib caches its own answer for the process).
+// Read afresh each time (GLib caches its own answer for the process, and
+// takes an empty HOME for a home at the root); "" when there is no home.
 std::string settingsFolder()
 {
     const char* config = g_getenv("XDG_CONFIG_HOME");
     if (config && g_path_is_absolute(config))
         return std::string(config) + "/Quorvane";
-    const char* home = g_getenv("HOME");
-    if (!home || !*home)
-        home = g_get_home_dir();
-    return std::string(home) + "/.config/Quorvane";
+    const std::string home = homeFolder();
+    return home.empty() ? "" : home + "/.config/Quorvane";
 }
 
 // Reads one number into `field`; leaves it alone unless the stored text is a
@@ -61,7 +61,8 @@ void readNumber(GKeyFile* file, const char* name, int32_t& field, int64_t low = 
 
 std::string settingsFilePath()
 {
-    return settingsFolder() + "/" + groupName + ".conf";
+    const std::string folder = settingsFolder();
+    return folder.empty() ? "" : folder + "/" + groupName + ".conf";
 }
 
 void loadSettings()
@@ -69,7 +70,8 @@ void loadSettings()
     resetOptions();
 
     GKeyFile* file = g_key_file_new();
-    if (g_key_file_load_from_file(file, settingsFilePath().c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr)) {
+    const std::string where = settingsFilePath();
+    if (!where.empty() && g_key_file_load_from_file(file, where.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr)) {
         if (gchar* path = g_key_file_get_string(file, groupName, "Image Path", nullptr)) {
             imagePath = path;
             g_free(path);
@@ -85,6 +87,11 @@ void loadSettings()
 bool saveSettings(std::string* reason)
 {
     const std::string folder = settingsFolder();
+    if (folder.empty()) {
+        if (reason)
+            *reason = "there is no home folder to keep them in (HOME is not set, nor known to the system)";
+        return false;
+    }
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
         if (reason)
             *reason = "cannot make the folder " + folder + ": " + g_strerror(errno);

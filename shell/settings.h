@@ -18,5 +18,8 @@ void loadSettings();
 // when it was not and `reason` is given, sets it to a one-line reason.
 bool saveSettings(std::string* reason = nullptr);
 
-// Where the settings live, from $XDG_CONFIG_HOME or ~/.config.
+// Where the settings live: in $XDG_CONFIG_HOME when it is an absolute path,
+// else in .config in the home folder (homeFolder: $HOME, or the password
+// database's home when HOME is unset, empty or relative); "" when there is
+// no home folder either (loads then give the defaults, saves fail).
 std::string settingsFilePath();

@@ -1,10 +1,14 @@
 #include "shell/settings.h"
 #include "state/options.h"
+#include "tests/support/case_name.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/process.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -169,5 +173,95 @@ TEST_F(SettingsTest, SaveThatCannotCompleteKeepsTheOldFile)
     loadSettings();
     EXPECT_EQ(imagePath, "/new.png");
 }
+
+// Runs in a child process started by the test below, in the environment that
+// test gives it: writes where the settings live into the file
+// $MARBLEFLOW_CHILD_OUT and, asked to, saves them and adds "saved" or the
+// reason why not. Disabled so that it never runs on its own.
+TEST(SettingsPlaceChild, DISABLED_Place)
+{
+    const char* out = std::getenv("MARBLEFLOW_CHILD_OUT");
+    ASSERT_NE(out, nullptr);
+    std::string report = settingsFilePath() + "\n";
+    if (std::getenv("MARBLEFLOW_CHILD_SAVE")) {
+        std::string reason;
+        report += saveSettings(&reason) ? "saved" : reason;
+    }
+    std::ofstream(out) << report;
+}
+
+struct PlaceCase {
+    const char* name;
+    const char* environment;  // all of it; {dir} is the test's folder
+    const char* place;        // {dir}, {passwd}: the home the password database gives us
+    const char* saved;        // when the case saves: "saved", or a part of the reason
+    const char* madePrivate;  // the folders the save made in {dir}/home, each to be mode 0700
+};
+
+class SettingsPlaceTest : public testing::TestWithParam<PlaceCase> {
+protected:
+    std::string substituted(std::string text) const
+    {
+        const passwd* user = getpwuid(getuid());
+        const std::string home = user && user->pw_dir ? user->pw_dir : "";
+        for (const auto& [name, value] : {std::pair<std::string, std::string>{"{dir}", dir.path()}, {"{passwd}", home}})
+            for (size_t at; (at = text.find(name)) != std::string::npos;)
+                text.replace(at, name.size(), value);
+        return text;
+    }
+    TempDir dir;
+};
+
+// Where the settings live, as the idle managers start screensavers: with
+// little or nothing of the session's environment.
+TEST_P(SettingsPlaceTest, FollowsTheEnvironmentAndSavesIntoPrivateFolders)
+{
+    const PlaceCase& c = GetParam();
+    std::filesystem::create_directory(dir.file("home"));
+    std::filesystem::create_directory(dir.file("locked"));
+    std::filesystem::permissions(dir.file("locked"), std::filesystem::perms(0555));
+    // The sanitizers' settings pass through, so that a child of that build reports as the parent does.
+    std::string keep;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            keep += std::string(" ") + name + "='" + value + "'";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const int status = runCommand(
+        "cd '" + dir.path() + "' && " + withFilePermissions() + "env -i PATH=/usr/bin:/bin" + keep + " " +
+        substituted(c.environment) + " MARBLEFLOW_CHILD_OUT='" + dir.file("out") + "'" +
+        (*c.saved ? " MARBLEFLOW_CHILD_SAVE=1" : "") + " '" + self +
+        "' --gtest_also_run_disabled_tests --gtest_filter=SettingsPlaceChild.DISABLED_Place >/dev/null 2>&1");
+    ASSERT_EQ(status, 0);
+    const std::string report = readFile(dir.file("out"));
+    const std::string place = report.substr(0, report.find('\n'));
+    EXPECT_EQ(place, substituted(c.place));
+    if (!*c.saved)
+        return;
+    const std::string saved = report.substr(report.find('\n') + 1);
+    EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+    EXPECT_EQ(std::filesystem::exists(place), std::string(c.saved) == "saved");
+    for (std::string folder = c.madePrivate; !folder.empty();
+         folder = folder.rfind('/') == std::string::npos ? "" : folder.substr(0, folder.rfind('/')))
+        EXPECT_EQ(std::filesystem::status(dir.file("home/" + folder)).permissions(), std::filesystem::perms(0700))
+            << folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, SettingsPlaceTest,
+    testing::Values(
+        PlaceCase{"XdgConfigHomeMadeOnSave", "HOME={dir}/home XDG_CONFIG_HOME={dir}/home/not/yet",
+                  "{dir}/home/not/yet/Quorvane/Marbleflow Screensaver.conf", "saved", "not/yet/Quorvane"},
+        PlaceCase{"OnlyHome", "HOME={dir}/home", "{dir}/home/.config/Quorvane/Marbleflow Screensaver.conf", "saved",
+                  ".config/Quorvane"},
+        PlaceCase{"RelativeXdgConfigHome", "HOME={dir}/home XDG_CONFIG_HOME=home",
+                  "{dir}/home/.config/Quorvane/Marbleflow Screensaver.conf", "", ""},
+        PlaceCase{"EmptyXdgConfigHome", "HOME={dir}/home XDG_CONFIG_HOME=",
+                  "{dir}/home/.config/Quorvane/Marbleflow Screensaver.conf", "", ""},
+        PlaceCase{"NoHome", "", "{passwd}/.config/Quorvane/Marbleflow Screensaver.conf", "", ""},
+        PlaceCase{"EmptyHome", "HOME=", "{passwd}/.config/Quorvane/Marbleflow Screensaver.conf", "", ""},
+        PlaceCase{"RelativeHome", "HOME=home", "{passwd}/.config/Quorvane/Marbleflow Screensaver.conf", "", ""},
+        PlaceCase{"UnwritableXdgConfigHome", "HOME={dir}/home XDG_CONFIG_HOME={dir}/locked",
+                  "{dir}/locked/Quorvane/Marbleflow Screensaver.conf", "Permission denied", ""}),
+    CaseName());
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The XScreenSaver daemon on a private Xvfb, with Marbleflow as its one display
-# mode, for the end-to-end tests and tools/check-package.sh. The daemon refuses
-# to run display modes as root, so as root it runs as nobody, with a home and
-# runtime folder of its own under WORK (which nobody must be able to enter).
+# mode (never cycled to a new run), for the end-to-end tests,
+# tools/check-package.sh and tools/soak-daemon.sh. The daemon refuses to run
+# display modes as root, so as root it runs as nobody, with a home and runtime
+# folder of its own under WORK (which nobody must be able to enter).
 #
 #   daemon-session.sh start WORK COMMAND XVFB-SCREENS...
 #       COMMAND: the programs: entry's command ("marbleflow --root", or a full path);
@@ -44,6 +45,7 @@ fade: False
 unfade: False
 dpmsEnabled: False
 timeout: 0:30:00
+cycle: 0:00:00
 programs: "Marbleflow" $command \\n
 END
     [ "$(id -u)" -eq 0 ] && chown -R "nobody:$(id -g nobody)" "$work/home" "$work/run"

@@ -193,6 +193,11 @@ bool haveProgram(const std::string& name)
     return runCommand("command -v '" + name + "' >/dev/null 2>&1") == 0;
 }
 
+std::string withFilePermissions()
+{
+    return geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search -- " : "";
+}
+
 std::optional<ProcessIdentity> identify(pid_t pid)
 {
     if (pid <= 1)

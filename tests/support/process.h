@@ -16,6 +16,12 @@
 // Whether a program is on PATH.
 bool haveProgram(const std::string& name);
 
+// A prefix for a shell command under which file permissions hold also when the
+// tests run as root: root without its power to override them (setpriv drops
+// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH from what the command may hold);
+// "" for any other user.
+std::string withFilePermissions();
+
 // Polls `done` every 20 ms until it holds or `seconds` have passed, stretched by
 // programTimeScale: what a test waits for is mostly a program it started, slower
 // in the sanitizer build.

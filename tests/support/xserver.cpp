@@ -68,6 +68,16 @@ void XServer::kill()
     display_.clear();
 }
 
+std::string startXServer(std::unique_ptr<XServer>& server, const std::string& arguments,
+                         std::initializer_list<const char*> tools)
+{
+    for (const char* tool : tools)
+        if (!haveProgram(tool))
+            return std::string("no ") + tool;
+    server = std::make_unique<XServer>(arguments);
+    return server->running() ? "" : "no Xvfb";
+}
+
 unsigned pixelAt(const std::string& rgb, int width, int x, int y)
 {
     const size_t at = (size_t(y) * width + x) * 3;

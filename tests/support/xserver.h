@@ -5,6 +5,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/process.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ private:
     std::string display_;
     mutable std::vector<std::unique_ptr<StartedProgram>> otherWindows_;
 };
+
+// Starts `server` as an Xvfb with `arguments` when every one of `tools` is on
+// PATH; returns why a display test cannot run here ("" when it can).
+std::string startXServer(std::unique_ptr<XServer>& server, const std::string& arguments,
+                         std::initializer_list<const char*> tools);
 
 // The colour of pixel (x, y) of a screenshot as 0xRRGGBB.
 unsigned pixelAt(const std::string& rgb, int width, int x, int y);
