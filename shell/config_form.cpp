@@ -19,7 +19,7 @@ struct Box {
 };
 
 const Box boxes[configBoxCount] = {
-    {"Random Pallete Changes", &randPallete}, {"Draw Random Shapes", &drawRandShape},
+    {"Random Palette Changes", &randPallete}, {"Draw Random Shapes", &drawRandShape},
     {"Random Effects", &randEffect},          {"Random Views", &randView},
     {"Faster Changes", &fastChange},          {"Use Presets", &usePreset},
 };

@@ -22,7 +22,7 @@ struct FormOutcome {
     std::string message;
 };
 
-// The label of box `box` (0..5): "Random Pallete Changes", "Draw Random
+// The label of box `box` (0..5): "Random Palette Changes", "Draw Random
 // Shapes", "Random Effects", "Random Views", "Faster Changes", "Use Presets".
 const char* configBoxLabel(int box);
 

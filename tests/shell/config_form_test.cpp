@@ -25,12 +25,22 @@ protected:
 
 TEST_F(ConfigFormTest, BoxesInTheDialogsOrderWithTheirTexts)
 {
-    const char* expected[configBoxCount] = {"Random Pallete Changes", "Draw Random Shapes", "Random Effects",
+    const char* expected[configBoxCount] = {"Random Palette Changes", "Draw Random Shapes", "Random Effects",
                                             "Random Views",           "Faster Changes",     "Use Presets"};
     for (int i = 0; i < configBoxCount; i++)
         EXPECT_STREQ(configBoxLabel(i), expected[i]);
     EXPECT_STREQ(configBoxLabel(-1), "");
     EXPECT_STREQ(configBoxLabel(configBoxCount), "");
+}
+
+// The settings app names each box as the dialog does.
+TEST(ConfigFormLabels, TheSettingsAppShowsTheDialogsLabels)
+{
+    const std::string xml = readFile(TEST_SOURCE_DIR "/../dist/marbleflow.xml");
+    ASSERT_FALSE(xml.empty());
+    for (int i = 0; i < configBoxCount; i++)
+        EXPECT_NE(xml.find(std::string("_label=\"") + configBoxLabel(i) + "\""), std::string::npos)
+            << configBoxLabel(i);
 }
 
 // A fresh account, a garbled file and a path that is not UTF-8 all show
