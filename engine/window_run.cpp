@@ -5,6 +5,7 @@
 #include "engine/pass.h"
 #include "engine/run.h"
 #include "engine/start.h"
+#include "looks/image.h"
 #include "state/canvas.h"
 #include "state/pass.h"
 
@@ -86,6 +87,7 @@ int runInWindow(const WindowTarget& target, bool showFps)
         return windowRunFailed;
     }
     tickTimerHook = installTickTimer;
+    pictureRefusedHook = reportRefusedPicture;
     if (!startEngine()) {
         std::fprintf(stderr, "marbleflow: out of memory for the engine bitmaps\n");
         closeWindowDisplay();

@@ -2,6 +2,7 @@
 // chooser's result, the path checks and the image filter.
 #include "shell/config_form.h"
 
+#include "shell/picture_check.h"
 #include "shell/settings.h"
 #include "state/options.h"
 
@@ -9,7 +10,7 @@
 
 #include <cstdint>
 
-const char* const imageFilterName = "Image (*.png,*.bmp,*.jpg,*.gif,*.pcx)";
+const char* const imageFilterName = "Image (*.png,*.bmp,*.jpg,*.jpeg,*.jpe,*.gif,*.pcx)";
 
 namespace {
 
@@ -24,7 +25,7 @@ const Box boxes[configBoxCount] = {
     {"Faster Changes", &fastChange},          {"Use Presets", &usePreset},
 };
 
-const char* const imageExtensions[] = {".png", ".bmp", ".jpg", ".gif", ".pcx"};
+const char* const imageExtensions[] = {".png", ".bmp", ".jpg", ".jpeg", ".jpe", ".gif", ".pcx"};
 
 }  // namespace
 
@@ -49,6 +50,14 @@ std::string pathProblem(const std::string& path)
         return "This file name is not UTF-8 text, which the settings cannot keep: rename the file or choose "
                "another.";
     return "";
+}
+
+std::string pictureRefusal(const std::string& path)
+{
+    std::string summary;
+    if (path.empty() || checkPictureFile(path, summary))
+        return "";
+    return "This picture does not load: " + summary + ".";
 }
 
 FormOutcome confirmForm(const ConfigForm& form)

@@ -25,6 +25,7 @@ struct ConfigWidgets {
     GtkWidget* path;
     GtkWidget* boxes[configBoxCount];
     GtkWidget* message;
+    GtkWidget* pictureNote;  // under the path: why its picture does not load
 };
 
 void setProgramIcon()
@@ -179,8 +180,18 @@ ConfigWidgets buildConfigDialog()
     gtk_label_set_xalign(GTK_LABEL(w.message), 0);
     gtk_grid_attach(GTK_GRID(grid), w.message, 0, 2, 3, 1);
 
+    // Right under the path, in a row of its own: why its picture does not
+    // load, hidden while there is nothing to say.
+    w.pictureNote = gtk_label_new("");
+    gtk_label_set_line_wrap(GTK_LABEL(w.pictureNote), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(w.pictureNote), 40);
+    gtk_label_set_xalign(GTK_LABEL(w.pictureNote), 0);
+    gtk_grid_insert_next_to(GTK_GRID(grid), w.path, GTK_POS_BOTTOM);
+    gtk_grid_attach_next_to(GTK_GRID(grid), w.pictureNote, w.path, GTK_POS_BOTTOM, 1, 1);
+
     gtk_widget_show_all(w.dialog);
     gtk_widget_hide(w.message);
+    gtk_widget_hide(w.pictureNote);
     gtk_widget_set_can_default(ok, TRUE);
     gtk_widget_grab_default(ok);
     gtk_widget_grab_focus(w.path);
@@ -209,6 +220,15 @@ void showMessage(const ConfigWidgets& w, const std::string& message)
     gtk_widget_set_visible(w.message, !message.empty());
     if (!message.empty())
         std::fprintf(stderr, "marbleflow: %s\n", message.c_str());
+}
+
+// The path field's text changed, typed or chosen: the note under it tells
+// whether its picture loads.
+void notePictureRefusal(GtkEditable* path, gpointer note)
+{
+    const std::string refusal = pictureRefusal(gtk_entry_get_text(GTK_ENTRY(path)));
+    gtk_label_set_text(GTK_LABEL(note), refusal.c_str());
+    gtk_widget_set_visible(GTK_WIDGET(note), !refusal.empty());
 }
 
 gboolean isImageFile(const GtkFileFilterInfo* info, gpointer)
@@ -251,6 +271,9 @@ int runConfigDialog(uint32_t parent)
     g_object_ref(w.dialog);
     standAbove(w.dialog, parentWindow);
     showForm(w, formFromSettings());
+    // Only what the user types or chooses is judged: the stored path may name
+    // a disk that is not there now, and a fresh account's "None" no picture.
+    g_signal_connect(w.path, "changed", G_CALLBACK(notePictureRefusal), w.pictureNote);
     for (;;) {
         const int response = gtk_dialog_run(GTK_DIALOG(w.dialog));
         if (response == selectImageResponse) {
