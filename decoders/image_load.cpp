@@ -14,12 +14,18 @@ char failure[256];
 // Whether one of this program's load functions has started since loadImageFile began.
 bool loaderStarted = false;
 
-// The library's own loaders this program leaves in place, by extension and
-// format name. They give no reason, so loadImageFile names them when they refuse.
+// Every extension load_bitmap reads once the loaders are registered, with its
+// format's name. The library's own TGA and LBM loaders give no reason, so
+// loadImageFile names them when they refuse.
 const struct {
     const char* extension;
     const char* format;
-} libraryOnlyTypes[] = {{"lbm", "LBM"}, {"tga", "TGA"}};
+    bool libraryOnly;
+} imageTypes[] = {
+    {"png", "PNG", false}, {"jpg", "JPEG", false}, {"jpeg", "JPEG", false}, {"jpe", "JPEG", false},
+    {"gif", "GIF", false}, {"bmp", "BMP", false},  {"pcx", "PCX", false},   {"tga", "TGA", true},
+    {"lbm", "LBM", true},
+};
 
 // Names the refusal of a load that no load function of this program explained.
 void explainRefusal(const char* path)
@@ -29,8 +35,8 @@ void explainRefusal(const char* path)
         refuseLoad("no extension to choose a loader by");
         return;
     }
-    for (const auto& type : libraryOnlyTypes)
-        if (ustricmp(extension, type.extension) == 0) {
+    for (const auto& type : imageTypes)
+        if (type.libraryOnly && ustricmp(extension, type.extension) == 0) {
             refuseLoad("%s: refused by the library's loader", type.format);
             return;
         }
@@ -56,6 +62,15 @@ BITMAP* loadImageFile(const char* path, RGB* palette, PictureFit* fit)
     // Every refusal of our own loaders names its check.
     assert(picture || failure[0] != '\0');
     return picture;
+}
+
+const char* imageFormatName(const char* path)
+{
+    const char* extension = get_extension(path);
+    for (const auto& type : imageTypes)
+        if (ustricmp(extension, type.extension) == 0)
+            return type.format;
+    return "";
 }
 
 const char* loadFailure()

@@ -19,6 +19,11 @@
 // tells the picture's size in the file.
 BITMAP* loadImageFile(const char* path, RGB* palette, PictureFit* fit = nullptr);
 
+// The format whose loader load_bitmap picks for path by its extension, in any
+// letter case: "PNG", "JPEG" (.jpg, .jpeg, .jpe), "GIF", "BMP", "PCX", "TGA",
+// "LBM"; "" when none takes it. Pure.
+const char* imageFormatName(const char* path);
+
 // Why the last load refused its file, in a few words: "GIF: file ends inside
 // image data", "BMP: width x height too large", or for the file itself "cannot
 // open the file", "empty file", and so on. Empty while a load runs and after

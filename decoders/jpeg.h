@@ -1,12 +1,13 @@
-// JPEG loader over libjpeg (interface 62), registered for "jpg" only.
+// JPEG loader over libjpeg (interface 62), registered for "jpg", "jpeg" and "jpe".
 #pragma once
 
 #include <allegro.h>
 
 #include <cstdio>
 
-// The load function registered for "jpg": opens path and decodes it. Returns a
-// new 24-bit bitmap owned by the caller, or null. Never touches palette.
+// The load function registered for the JPEG extensions: opens path and
+// decodes it. Returns a new 24-bit bitmap owned by the caller, or null. Never
+// touches palette.
 // Starts a load (startLoad); a refusal names its check through refuseLoad,
 // an empty or unreadable file in the words the other loaders use.
 BITMAP* loadJpeg(const char* path, RGB* palette);

@@ -173,7 +173,9 @@ void registerImageLoaders()
         return;
     registered = true;
     register_bitmap_file_type("png", loadPng, nullptr);
-    register_bitmap_file_type("jpg", loadJpeg, nullptr);
+    // Cameras and other programs name JPEG files all three ways.
+    for (const char* extension : {"jpg", "jpeg", "jpe"})
+        register_bitmap_file_type(extension, loadJpeg, nullptr);
     register_bitmap_file_type("gif", loadGif, nullptr);
 }
 

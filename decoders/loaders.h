@@ -5,7 +5,8 @@
 #include <allegro.h>
 
 // Registers the load functions with register_bitmap_file_type, none for saving:
-// "png" (loadPng), "jpg" (loadJpeg) and "gif" (loadGif). Call after
+// "png" (loadPng), "jpg", "jpeg" and "jpe" (loadJpeg) and "gif" (loadGif);
+// load_bitmap matches them in any letter case. Call after
 // install_allegro; later calls do nothing. "bmp" and "pcx" are not registered
 // here: the library registers them itself, first in load_bitmap's list, so a
 // second entry would never be reached. Their entries call load_bmp and load_pcx,

@@ -4,8 +4,10 @@
 #include "engine/engine.h"
 #include "engine/pass.h"
 #include "engine/start.h"
+#include "looks/image.h"
 #include "platform/platform.h"
 #include "state/canvas.h"
+#include "state/options.h"
 #include "state/pass.h"
 
 #include <allegro.h>
@@ -31,6 +33,9 @@ bool userIsBack()
 
 // Whether the tick timer is stopped for a sleep while nothing can be seen.
 bool asleep = false;
+
+// Whether this run has told why its picture does not show.
+bool pictureRefusalTold = false;
 
 void runLoop()
 {
@@ -72,6 +77,7 @@ int runFullScreen()
     startMouseY = mouse_y;
 
     tickTimerHook = installTickTimer;
+    pictureRefusedHook = reportRefusedPicture;
     if (!startEngine()) {
         std::fprintf(stderr, "marbleflow: out of memory for the engine bitmaps\n");
         removeTickTimer();
@@ -87,6 +93,15 @@ int runFullScreen()
     closeDisplay();
     releaseRunLock();
     return 0;
+}
+
+void reportRefusedPicture(const std::string& path, const char* reason)
+{
+    // A fresh account chose no picture: nothing to explain.
+    if (pictureRefusalTold || path == defaultImagePath)
+        return;
+    pictureRefusalTold = true;
+    std::fprintf(stderr, "marbleflow: cannot show the picture \"%s\": %s\n", path.c_str(), reason);
 }
 
 void onSwitchOut()

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 // Non-zero while the run loop may go on; non-zero at program start, cleared by
 // onSwitchOut from any thread or a signal handler.
@@ -18,6 +19,12 @@ extern int32_t startMouseY;
 // lock, no display or no usable visual could be had, or the engine bitmaps do
 // not fit in memory. Call once, from the entry.
 int runFullScreen();
+
+// pictureRefusedHook of both runs: one line on standard error, "cannot show
+// the picture", the path and the reason; the first time only, so that the
+// reloads of a random effect change do not repeat it (the daemons keep it in
+// their logs). Nothing for defaultImagePath, which names no picture.
+void reportRefusedPicture(const std::string& path, const char* reason);
 
 // The switch-out notice: clears `running`, so the run ends after the pass in
 // progress. Safe in a signal handler.

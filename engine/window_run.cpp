@@ -5,6 +5,7 @@
 #include "engine/pass.h"
 #include "engine/run.h"
 #include "engine/start.h"
+#include "looks/image.h"
 #include "state/canvas.h"
 #include "state/options.h"
 #include "state/pass.h"
@@ -106,6 +107,7 @@ int runInWindow(const WindowTarget& target, bool showFps)
         return windowRunFailed;
     }
     tickTimerHook = installTickTimer;
+    pictureRefusedHook = reportRefusedPicture;
     // A picture restarted on request rebuilds the engine, which may then find no memory.
     const bool engineStarted = startEngine();
     if (engineStarted) {

@@ -128,15 +128,23 @@ void logLoad(const std::string& path, int32_t applyParameters)
 
 // The file at its own colour depth, what it brings of a palette in brought;
 // null when it does not load (or loads as an empty bitmap, which nothing can
-// fit), after logging the path and the reason: the user's only way to learn why
-// the picture stays blank.
+// fit), the reason in loadFailure.
 BITMAP* loadPicture(const std::string& path, PALETTE brought, PictureFit& fit)
 {
     std::memset(brought, notBrought, sizeof(PALETTE));
-    BITMAP* picture = loadImageFile(path.c_str(), brought, &fit);
-    if (!picture)
-        debugLog((path + ": " + loadFailure()).c_str());
-    return picture;
+    return loadImageFile(path.c_str(), brought, &fit);
+}
+
+// Logs the path and the reason of a picture that was not laid, and tells the
+// hook: the user's only ways to learn why the picture stays blank. A load that
+// worked leaves no reason behind, so a failure without one ran out of memory
+// after it (the grey conversion, the fit, the canvas of a kept picture).
+void reportNotLaid(const std::string& path)
+{
+    const char* reason = *loadFailure() ? loadFailure() : "out of memory";
+    debugLog((path + ": " + reason).c_str());
+    if (pictureRefusedHook)
+        pictureRefusedHook(path, reason);
 }
 
 // Only an 8-bit picture can be one: its pixels are palette indices. A path that
@@ -310,6 +318,34 @@ bool layPicture(const std::string& path, bool& viewEffect)
 
 }  // namespace
 
+void (*pictureRefusedHook)(const std::string& path, const char* reason) = nullptr;
+
+PictureCheck checkPicture(const std::string& path)
+{
+    PictureCheck check;
+    check.format = imageFormatName(path.c_str());
+    // Opening a pipe or a device could wait for ever or read without end.
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory &&
+        type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) {
+        check.reason = "not a regular file";
+        return check;
+    }
+    set_color_conversion(COLORCONV_NONE);
+    PALETTE brought;
+    PictureFit fit{fittedSize, {0, 0}};
+    BITMAP* picture = loadPicture(path, brought, fit);
+    if (!picture) {
+        check.reason = loadFailure();
+        return check;
+    }
+    check.loads = true;
+    check.size = fit.full.width > 0 ? fit.full : PictureSize{picture->w, picture->h};
+    destroy_bitmap(picture);
+    return check;
+}
+
 void loadCanvasImage(const std::string& path, int32_t applyParameters)
 {
     logLoad(path, applyParameters);
@@ -321,6 +357,7 @@ void loadCanvasImage(const std::string& path, int32_t applyParameters)
     selectDrawingMode(0);
     bool viewEffect = false;
     if (!layPicture(imagePath, viewEffect)) {
+        reportNotLaid(imagePath);
         canvas = create_bitmap_ex(8, canvasWidth, canvasHeight);
         clear_bitmap(canvas);
         selectDrawingMode(1);

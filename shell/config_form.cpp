@@ -3,6 +3,7 @@
 #include "shell/config_form.h"
 
 #include "shell/display_options.h"
+#include "shell/picture_check.h"
 #include "shell/settings.h"
 #include "state/options.h"
 
@@ -10,7 +11,7 @@
 
 #include <cstdint>
 
-const char* const imageFilterName = "Image (*.png,*.bmp,*.jpg,*.gif,*.pcx)";
+const char* const imageFilterName = "Image (*.png,*.bmp,*.jpg,*.jpeg,*.jpe,*.gif,*.pcx)";
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Box {
 };
 
 const Box boxes[configBoxCount] = {
-    {"Random Pallete Changes", &randPallete, &SettingOverrides::randPallete},
+    {"Random Palette Changes", &randPallete, &SettingOverrides::randPallete},
     {"Draw Random Shapes", &drawRandShape, &SettingOverrides::drawRandShape},
     {"Random Effects", &randEffect, &SettingOverrides::randEffect},
     {"Random Views", &randView, &SettingOverrides::randView},
@@ -34,7 +35,7 @@ int32_t delayOfRate(int rate)
     return int32_t((1000000 + rate / 2) / rate);
 }
 
-const char* const imageExtensions[] = {".png", ".bmp", ".jpg", ".gif", ".pcx"};
+const char* const imageExtensions[] = {".png", ".bmp", ".jpg", ".jpeg", ".jpe", ".gif", ".pcx"};
 
 }  // namespace
 
@@ -79,6 +80,14 @@ std::string pathProblem(const std::string& path)
         return "This file name is not UTF-8 text, which the settings cannot keep: rename the file or choose "
                "another.";
     return "";
+}
+
+std::string pictureRefusal(const std::string& path)
+{
+    std::string summary;
+    if (path.empty() || checkPictureFile(path, summary))
+        return "";
+    return "This picture does not load: " + summary + ".";
 }
 
 FormOutcome confirmForm(const ConfigForm& form)

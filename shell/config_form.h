@@ -39,7 +39,7 @@ struct FormOutcome {
     std::string message;
 };
 
-// The label of box `box` (0..5): "Random Pallete Changes", "Draw Random
+// The label of box `box` (0..5): "Random Palette Changes", "Draw Random
 // Shapes", "Random Effects", "Random Views", "Faster Changes", "Use Presets".
 const char* configBoxLabel(int box);
 
@@ -51,6 +51,11 @@ ConfigForm formFromSettings();
 // Why `path` cannot be stored, as one sentence for the dialog, or "" when it
 // can: the settings keep only UTF-8 text without a zero byte; any length.
 std::string pathProblem(const std::string& path);
+
+// Why the picture at `path` does not load, as one sentence for the dialog,
+// or "" when it loads or the path is empty (no picture). OK stores such a
+// path all the same: the picture may be on a disk that is not there now.
+std::string pictureRefusal(const std::string& path);
 
 // OK: when the path can be stored, writes it, the boxes (as 0 and 1) and the
 // delay into the settings fields and saves them; the dialog closes when the
@@ -65,8 +70,8 @@ FormOutcome confirmForm(const ConfigForm& form);
 std::string takeChosenFile(const std::string& before, const char* chosen, std::string& message);
 
 // The one filter of the file chooser: its name, and whether a file name ends
-// in one of its five extensions (.png, .bmp, .jpg, .gif, .pcx) in any letter
-// case.
+// in one of the extensions of its five formats (.png, .bmp, .jpg, .jpeg, .jpe,
+// .gif, .pcx) in any letter case.
 extern const char* const imageFilterName;
 bool isImageFileName(const std::string& name);
 

@@ -36,6 +36,7 @@ struct ConfigWidgets {
     GtkWidget* rate;  // the frame-rate slider, in passes a second
     GtkWidget* preview;
     GtkWidget* message;
+    GtkWidget* pictureNote;  // under the path: why its picture does not load
 };
 
 // The live preview: the display mode run as our child in the preview area's
@@ -227,8 +228,18 @@ ConfigWidgets buildConfigDialog()
     gtk_label_set_xalign(GTK_LABEL(w.message), 0);
     gtk_grid_attach(GTK_GRID(grid), w.message, 0, 3, 3, 1);
 
+    // Right under the path, in a row of its own: why its picture does not
+    // load, hidden while there is nothing to say.
+    w.pictureNote = gtk_label_new("");
+    gtk_label_set_line_wrap(GTK_LABEL(w.pictureNote), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(w.pictureNote), 40);
+    gtk_label_set_xalign(GTK_LABEL(w.pictureNote), 0);
+    gtk_grid_insert_next_to(GTK_GRID(grid), w.path, GTK_POS_BOTTOM);
+    gtk_grid_attach_next_to(GTK_GRID(grid), w.pictureNote, w.path, GTK_POS_BOTTOM, 1, 1);
+
     gtk_widget_show_all(w.dialog);
     gtk_widget_hide(w.message);
+    gtk_widget_hide(w.pictureNote);
     gtk_widget_set_can_default(ok, TRUE);
     gtk_widget_grab_default(ok);
     gtk_widget_grab_focus(w.path);
@@ -348,6 +359,15 @@ void endPreview(Preview& preview)
     }
 }
 
+// The path field's text changed, typed or chosen: the note under it tells
+// whether its picture loads.
+void notePictureRefusal(GtkEditable* path, gpointer note)
+{
+    const std::string refusal = pictureRefusal(gtk_entry_get_text(GTK_ENTRY(path)));
+    gtk_label_set_text(GTK_LABEL(note), refusal.c_str());
+    gtk_widget_set_visible(GTK_WIDGET(note), !refusal.empty());
+}
+
 gboolean isImageFile(const GtkFileFilterInfo* info, gpointer)
 {
     return info->display_name && isImageFileName(info->display_name);
@@ -392,6 +412,9 @@ int runConfigDialog(uint32_t parent)
     preview.widgets = &w;
     showForm(w, preview, formFromSettings());
     followValues(w, preview);
+    // Only what the user types or chooses is judged: the stored path may name
+    // a disk that is not there now, and a fresh account's "None" no picture.
+    g_signal_connect(w.path, "changed", G_CALLBACK(notePictureRefusal), w.pictureNote);
     restartPreview(&preview);
     for (;;) {
         const int response = gtk_dialog_run(GTK_DIALOG(w.dialog));

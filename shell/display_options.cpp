@@ -3,7 +3,9 @@
 #include "shell/display_options.h"
 
 #include "engine/window_run.h"
+#include "shell/about.h"
 #include "shell/daemon_list.h"
+#include "shell/picture_check.h"
 #include "shell/settings.h"
 #include "state/options.h"
 
@@ -11,7 +13,12 @@
 #include <cstdlib>
 
 const char* const displayUsage =
-    "usage: marbleflow [options]\n"
+    "usage: marbleflow --window    try it: the picture in a window of its own\n"
+    "       marbleflow /s          run it full screen, until a key, a click or a pointer move\n"
+    "       marbleflow /c          choose its picture and options, stored for every run\n"
+    "       marbleflow [options]   the display mode, as a screensaver daemon runs it\n"
+    "The modes: /s full screen, /c settings, /p WINDOW preview in the X window WINDOW, /a password;\n"
+    "the letter in either case, after / or - or alone.\n"
     "Where to draw (one dash or two):\n"
     "  --root               on $XSCREENSAVER_WINDOW when set, else on the root window\n"
     "  --window-id ID       on the window ID (hex 0x... or decimal); wins over --root\n"
@@ -34,18 +41,20 @@ const char* const displayUsage =
     "  --fast, --no-fast\n"
     "  --presets, --no-presets\n"
     "Other:\n"
+    "  --check-image PATH          whether the picture at PATH loads: its size and format, or why not\n"
     "  --add-to-xscreensaver       put Marbleflow at the top of the programs: list in ~/.xscreensaver\n"
     "  --remove-from-xscreensaver  take that line out again\n"
-    "  --help                      this text\n"
-    "  --version                   the version\n"
-    "Without options: marbleflow /s runs full screen, /c configures (the stored settings).\n"
+    "  --help, -help, -h           this text\n"
+    "  --version                   the version, the maintainer and where to report bugs\n"
     "On a Wayland desktop whose compositor offers the layer shell (sway, KDE Plasma, Hyprland ...),\n"
     "/s, --root and --background draw natively; MARBLEFLOW_BACKEND=x11 or =wayland chooses.\n";
 
 namespace {
 
-const char* const stockOptions[] = {"root",   "window", "window-id", "mono",    "install", "noinstall",
-                                    "visual", "fps",    "no-fps",    "display", "delay"};
+const char* const stockOptions[] = {"root", "window", "window-id", "mono", "install", "noinstall", "visual", "fps",
+                                    "no-fps", "display", "delay",
+                                    // what every display mode answers, and the usual short form
+                                    "help", "h"};
 
 // The overrides of this run, laid again over every re-read of the settings.
 SettingOverrides runOverrides;
@@ -176,8 +185,8 @@ bool parseDisplayCommand(const std::vector<std::string>& words, DisplayCommand& 
     usage = true;
     for (size_t i = 0; i < words.size(); i++) {
         const std::string name = optionName(words[i]);
-        const bool takesValue =
-            name == "window-id" || name == "visual" || name == "display" || name == "image" || name == "delay";
+        const bool takesValue = name == "window-id" || name == "visual" || name == "display" || name == "image" ||
+                                name == "delay" || name == "check-image";
         if (takesValue && i + 1 >= words.size()) {
             error = words[i] + " needs a value";
             return false;
@@ -225,8 +234,11 @@ bool parseDisplayCommand(const std::vector<std::string>& words, DisplayCommand& 
         } else if (name == "no-stored-settings") {
             command.storedSettings = false;
         } else if (setSwitch(name, command.overrides)) {
-        } else if (name == "help") {
+        } else if (name == "help" || name == "h") {
             command.action = DisplayCommand::help;
+        } else if (name == "check-image") {
+            command.action = DisplayCommand::checkImage;
+            command.checkedPicture = words[++i];
         } else if (name == "version") {
             command.action = DisplayCommand::version;
         } else if (name == "add-to-xscreensaver") {
@@ -310,8 +322,10 @@ int runDisplayCommand(const std::vector<std::string>& words)
         std::fputs(displayUsage, stdout);
         return 0;
     case DisplayCommand::version:
-        std::puts("Marbleflow Screensaver 1.0.0.1");
+        std::fputs(versionText().c_str(), stdout);
         return 0;
+    case DisplayCommand::checkImage:
+        return runPictureCheck(command.checkedPicture);
     case DisplayCommand::addToList:
         return addToDaemonList();
     case DisplayCommand::removeFromList:

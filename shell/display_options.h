@@ -20,8 +20,9 @@ struct SettingOverrides {
 
 // What an option command line asks for.
 struct DisplayCommand {
-    enum Action { run, help, version, addToList, removeFromList };
+    enum Action { run, help, version, addToList, removeFromList, checkImage };
     Action action = run;
+    std::string checkedPicture;  // --check-image PATH
     // Where to draw: our own window unless --root, --background or --window-id says otherwise.
     WindowTarget target;
     // --root without --window-id: $XSCREENSAVER_WINDOW decides (resolveRootTarget).
@@ -36,7 +37,8 @@ struct DisplayCommand {
 // Whether a command line whose first word is `firstWord` goes to the option
 // parser: two leading dashes, or one before a stock option name (-root,
 // -window, -window-id, -mono, -install, -noinstall, -visual, -fps, -no-fps,
-// -display, -delay). Every other line is the mode-letter command line. Pure.
+// -display, -delay) or -help, -h. Every other line is the mode-letter command
+// line. Pure.
 bool goesToOptionParser(const std::string& firstWord);
 
 // A window id as the daemons write them: "0x" and hex digits, or decimal;
@@ -73,9 +75,9 @@ void keepOverridesOverReloads(const SettingOverrides& overrides, bool storedSett
 extern const char* const displayUsage;
 
 // The whole option command line: parses it, then prints the usage or the
-// version, edits the daemon's list, or loads the settings (or, with
-// --no-stored-settings, the defaults), lays the overrides over them (again
-// after each reload) and runs the display mode. Returns the
-// exit code: 0, 1 for a command line that is wrong, 2 when the run or the
-// edit cannot be done. Call once, from main.
+// version, checks a picture, edits the daemon's list, or loads the settings
+// (or, with --no-stored-settings, the defaults), lays the overrides over them
+// (again after each reload) and runs the display mode. Returns the exit code:
+// 0, 1 for a command line that is wrong or a picture that does not load, 2
+// when the run or the edit cannot be done. Call once, from main.
 int runDisplayCommand(const std::vector<std::string>& words);

@@ -8,6 +8,7 @@
 #include "state/options.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace {
 
@@ -51,6 +52,22 @@ CommandLine parseCommandLine(const std::string& line)
     return result;
 }
 
+std::string modeHint(const std::string& line)
+{
+    const char mode = parseCommandLine(line).mode;
+    if (mode == 'a' || mode == 'c' || mode == 'p' || mode == 's')
+        return "";
+    // One line whatever the arguments hold.
+    std::string shown = line;
+    for (char& c : shown)
+        if (std::iscntrl(static_cast<unsigned char>(c)))
+            c = '?';
+    const std::string what = mode == 0 ? "no mode given" : "unknown mode \"" + shown + "\"";
+    return "marbleflow: " + what +
+           "; the modes are /s (full screen), /c (settings), /p WINDOW (preview), /a (password); --help lists the "
+           "rest";
+}
+
 int runEntry(const std::string& line)
 {
     const CommandLine command = parseCommandLine(line);
@@ -71,6 +88,9 @@ int runEntry(const std::string& line)
     case 's':
         return runFullScreen();
     default:
+        // The system's own callers rely on such a line ending at once with 0;
+        // a person who typed it learns what would have worked.
+        std::fprintf(stderr, "%s\n", modeHint(line).c_str());
         return 0;
     }
 }

@@ -20,8 +20,15 @@ struct CommandLine {
 // number or one past 32 bits gives 0). Pure.
 CommandLine parseCommandLine(const std::string& line);
 
+// What a command line without a mode gets on standard error: one line saying
+// what the modes are and that --help lists the rest, after "no mode given"
+// (empty, or "/" alone) or the unknown line quoted; "" for the four modes.
+// Pure.
+std::string modeHint(const std::string& line);
+
 // The program: parses the command line, loads the settings and runs the mode:
 // "a" the password message, "c" the configuration dialog (after loading the
 // settings once more), "p" the preview, "s" the full-screen run; anything else
-// ends at once. Returns the process exit code: the mode's result, else 0.
+// prints modeHint and ends at once. Returns the process exit code: the mode's
+// result, else 0.
 int runEntry(const std::string& line);

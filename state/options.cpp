@@ -2,6 +2,7 @@
 #include "state/options.h"
 
 std::string imagePath;
+const char* const defaultImagePath = "None";
 int32_t randPallete;
 int32_t drawRandShape;
 int32_t randEffect;
@@ -13,7 +14,7 @@ void (*optionsReloadHook)();
 
 void resetOptions()
 {
-    imagePath = "None";
+    imagePath = defaultImagePath;
     randPallete = 1;
     drawRandShape = 1;
     randEffect = 1;

@@ -8,6 +8,8 @@
 // Path of the image the image start loads. Written by loadSettings and the
 // configuration dialog.
 extern std::string imagePath;
+// imagePath of a fresh account: no picture chosen, and no file that loads.
+extern const char* const defaultImagePath;
 // The six options. The program stores 0 or 1; readers compare with 1, except
 // fastChange, which counts when non-zero. Written by loadSettings and the
 // configuration dialog; the preset start turns the first four off for its run.

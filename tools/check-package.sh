@@ -10,7 +10,17 @@ export DEBIAN_FRONTEND=noninteractive
 
 deb="$(bash "$root/tools/make-package.sh")"
 echo "== lintian $deb"
-lintian --fail-on error "$deb"
+# Any error or warning fails, but the warnings accepted here, one a line, each
+# under its reason. None today: the render tool, once warned about for having
+# no manual page, is no longer installed. Lintian's informational tags
+# (hardening-no-bindnow, hardening-no-fortify-functions, the .comment section
+# that cpack's strip keeps) are no warnings and stay: the build's flags are
+# the ones the tests and the benchmarks run with.
+LINTIAN_ACCEPTED=(
+)
+suppress=()
+[ ${#LINTIAN_ACCEPTED[@]} -gt 0 ] && suppress=(--suppress-tags "$(IFS=,; echo "${LINTIAN_ACCEPTED[*]}")")
+lintian --fail-on error,warning "${suppress[@]}" "$deb"
 
 echo "== apt-get install $deb"
 apt-get install -y -qq "$deb" >/dev/null

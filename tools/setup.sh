@@ -2,7 +2,8 @@
 # Installs what Marbleflow needs to build and run (Debian 12, as root or
 # through sudo), then builds it into build/. Sourced by the other scripts; with
 # MARBLEFLOW_TEST_PACKAGES=1 (run-tests.sh) it also installs what only the
-# tests need and builds the tests.
+# tests need and builds the tests; with MARBLEFLOW_SETUP_FUNCTIONS=1 it only
+# defines its lists and functions (make-package.sh).
 set -euo pipefail
 
 MARBLEFLOW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,17 +31,23 @@ TEST_PACKAGES=(libgtest-dev xdotool gifsicle libjpeg-turbo-progs sway xwayland s
 WITH_TESTS="${MARBLEFLOW_TEST_PACKAGES:-0}"
 # Only for the image loaders' fuzz build (see README), not installed here: clang libclang-rt-14-dev
 
+# Installs those of the packages named that are missing; without root or sudo,
+# names them and fails.
 install_missing_packages() {
-    local wanted=("${PACKAGES[@]}")
-    [ "$WITH_TESTS" = 1 ] && wanted+=("${TEST_PACKAGES[@]}")
     local missing=()
-    for p in "${wanted[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
     local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "Missing packages: ${missing[*]}; install them as root: apt-get install ${missing[*]}" >&2
+            return 1
+        fi
+        sudo="sudo"
+    fi
+    echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
@@ -54,5 +61,9 @@ build_marbleflow() {
     cmake --build "$MARBLEFLOW_ROOT/build" -j"$(nproc)"
 }
 
-install_missing_packages
-build_marbleflow
+if [ "${MARBLEFLOW_SETUP_FUNCTIONS:-0}" != 1 ]; then
+    wanted=("${PACKAGES[@]}")
+    [ "$WITH_TESTS" = 1 ] && wanted+=("${TEST_PACKAGES[@]}")
+    install_missing_packages "${wanted[@]}"
+    build_marbleflow
+fi

@@ -106,15 +106,26 @@ TEST_F(JpegTest, PaletteIsLeftAlone)
     EXPECT_EQ(std::memcmp(before, palette, sizeof palette), 0);
 }
 
-TEST_F(JpegTest, OnlyTheJpgExtensionReachesTheLoader)
+// Cameras name their files .JPG, .jpeg or .jpe: each reaches the loader and
+// gives the same picture.
+TEST_F(JpegTest, EveryJpegExtensionReachesTheLoader)
 {
     const std::string jpg = cjpeg("", "picture.jpg");
-    const std::string jpeg = dir.file("picture.jpeg");
-    writeBytes(jpeg, readFile(jpg));
-    EXPECT_EQ(loadAsIs(jpeg), nullptr);
-    BITMAP* direct = loadJpeg(jpeg.c_str(), nullptr);
-    ASSERT_NE(direct, nullptr) << "the file itself is fine";
-    destroy_bitmap(direct);
+    BITMAP* reference = loadAsIs(jpg);
+    ASSERT_NE(reference, nullptr);
+    for (const char* name : {"picture.jpeg", "picture.jpe", "PICTURE.JPEG", "Picture.Jpe", "PICTURE.JPG"}) {
+        const std::string path = dir.file(name);
+        writeBytes(path, readFile(jpg));
+        BITMAP* loaded = loadAsIs(path);
+        ASSERT_NE(loaded, nullptr) << name;
+        EXPECT_EQ(bitmap_color_depth(loaded), 24) << name;
+        EXPECT_EQ(loaded->w, reference->w) << name;
+        EXPECT_EQ(loaded->h, reference->h) << name;
+        for (int y = 0; y < loaded->h; y++)
+            EXPECT_EQ(std::memcmp(loaded->line[y], reference->line[y], size_t(loaded->w) * 3), 0) << name << " row " << y;
+        destroy_bitmap(loaded);
+    }
+    destroy_bitmap(reference);
 }
 
 // A fatal libjpeg error, or the file ending early (even just before its end

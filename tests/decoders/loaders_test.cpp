@@ -129,13 +129,16 @@ TEST_F(LoadersTest, HostileFilesFailCleanly)
 }
 
 // load_bitmap picks the loader by the extension in any case, the library's own
-// TGA loader among them; a refusal there is named by the wrapper.
+// TGA loader among them; a refusal there is named by the wrapper. JPEG files
+// go by all three of their names.
 TEST_F(LoadersTest, TheExtensionChoosesTheLoaderInAnyCase)
 {
     encodeEveryFormat();
     ENCODE("convert '" + dir.file("picture.ppm") + "' '" + dir.file("picture.tga") + "'");
     writeBytes(dir.file("PICTURE.GIF"), readFile(dir.file("picture.gif")));
-    writeBytes(dir.file("picture.jpeg"), readFile(dir.file("picture.jpg")));
+    for (const char* name : {"picture.jpeg", "PICTURE.JPEG", "picture.jpe", "Picture.JPE", "PICTURE.JPG"})
+        writeBytes(dir.file(name), readFile(dir.file("picture.jpg")));
+    writeBytes(dir.file("garbage.jpe"), "not a picture at all");
     const std::string garbage = "not a picture at all";
     for (const char* name : {"garbage.tga", "GARBAGE.TGA", "garbage.Gif"})
         writeBytes(dir.file(name), garbage);
@@ -148,10 +151,27 @@ TEST_F(LoadersTest, TheExtensionChoosesTheLoaderInAnyCase)
         {"garbage.tga", "TGA: refused by the library's loader"},
         {"GARBAGE.TGA", "TGA: refused by the library's loader"},
         {"garbage.Gif", "GIF: not a GIF file"},
-        {"picture.jpeg", "no loader for the extension \"jpeg\""},
+        {"picture.jpeg", ""},
+        {"PICTURE.JPEG", ""},
+        {"picture.jpe", ""},
+        {"Picture.JPE", ""},
+        {"PICTURE.JPG", ""},
+        {"garbage.jpe", "JPEG: not a JPEG file: starts with 0x6e 0x6f"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(refusal(dir.file(c.name)), c.reason) << c.name;
+}
+
+// The format a path's extension picks, in any case; none for others.
+TEST(ImageFormatNameTest, ByTheExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.png", "PNG"},   {"a.JPG", "JPEG"},   {"a.jpeg", "JPEG"}, {"DSC.JPE", "JPEG"}, {"a.gif", "GIF"},
+        {"a.Bmp", "BMP"},   {"a.pcx", "PCX"},    {"a.tga", "TGA"},   {"a.lbm", "LBM"},    {"a.tif", ""},
+        {"jpeg", ""},       {"a.jpeg.txt", ""},  {"", ""},           {"/x.png/b", ""},    {"a.jpg2", ""},
+    };
+    for (const auto& [path, format] : cases)
+        EXPECT_STREQ(imageFormatName(path), format) << path;
 }
 
 // Each load starts without a reason, and the first check that fires names the refusal.

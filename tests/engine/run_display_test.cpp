@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -195,6 +196,19 @@ TEST_F(FullScreenTest, KilledRunLeavesNoLockBehind)
     EXPECT_EQ(exitStatus("first"), 128 + 9);
     start("again");
     endWithKey("again");
+}
+
+// A stored picture that does not load: an empty canvas, and one line that says why.
+TEST_F(FullScreenTest, APictureThatDoesNotLoadIsExplainedOnce)
+{
+    std::filesystem::create_directories(home.file("Quorvane"));
+    std::ofstream(home.file("Quorvane/Marbleflow Screensaver.conf"))
+        << "[Marbleflow Screensaver]\nImage Path=" << home.file("holiday.jpeg") << "\nusePreset=0\n";
+    std::ofstream(home.file("holiday.jpeg")) << "not a picture";
+    start("run");
+    endWithKey("run");
+    EXPECT_EQ(runs["run"]->errors(), "marbleflow: cannot show the picture \"" + home.file("holiday.jpeg") +
+                                         "\": JPEG: not a JPEG file: starts with 0x6e 0x6f\n");
 }
 
 TEST_F(FullScreenTest, TerminationEndsTheRunCleanly)

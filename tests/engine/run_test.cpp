@@ -1,5 +1,6 @@
 // The screensaver run as a program where no display is needed: the command line
 // and the failure without a display.
+#include "engine/run.h"
 #include "tests/support/case_name.h"
 #include "tests/support/screensaver.h"
 
@@ -33,10 +34,15 @@ struct CommandCase {
 
 class CommandLineModesTest : public ScreensaverTest, public testing::WithParamInterface<CommandCase> {};
 
-// Without a display the full-screen run fails with 255, which tells it was chosen.
+// Without a display the full-screen run fails with 255, which tells it was
+// chosen; a line that chooses nothing ends with 0 and one line of help.
 TEST_P(CommandLineModesTest, ExitStatus)
 {
     EXPECT_EQ(runNow(GetParam().arguments), GetParam().status) << GetParam().arguments;
+    if (GetParam().status == 0) {
+        EXPECT_NE(errors.find("; the modes are /s (full screen)"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CommandLineModesTest,
@@ -48,5 +54,18 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommandLineModesTest,
                                          CommandCase{"BareS", "s", 255},
                                          CommandCase{"SlashSWithWindow", "/s:1234", 255}),
                          CaseName());
+
+// Why a run's picture does not show is told once, whatever the reloads, and
+// never for a fresh account's "None", which names no picture.
+TEST(RefusedPictureTest, ToldOnceAndNeverForNone)
+{
+    testing::internal::CaptureStderr();
+    reportRefusedPicture("None", "no extension to choose a loader by");
+    reportRefusedPicture("my photo.jpeg", "JPEG: not a JPEG file");
+    reportRefusedPicture("my photo.jpeg", "JPEG: not a JPEG file");
+    reportRefusedPicture("other.png", "cannot open the file");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "marbleflow: cannot show the picture \"my photo.jpeg\": JPEG: not a JPEG file\n");
+}
 
 }  // namespace

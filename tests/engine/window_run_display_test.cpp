@@ -277,6 +277,8 @@ TEST_F(WindowRunTest, AnImageThatDoesNotLoadGivesAnEmptyCanvasThatTheShapesPaint
     BackgroundRun& run = start("--window-id " + otherWindow(pane) + " --image broken.png --shapes --no-presets");
     EXPECT_TRUE(becomesPainted({100, 10, 290, 280}, 200)) << run.errors();
     EXPECT_FALSE(run.finished());
+    // The user (or the daemon's log) learns why.
+    EXPECT_EQ(run.errors(), "marbleflow: cannot show the picture \"broken.png\": PNG: not a PNG file\n");
 }
 
 TEST_F(WindowRunTest, FpsShowsItsFiguresInTheLowerLeftCorner)

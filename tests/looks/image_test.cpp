@@ -422,6 +422,9 @@ BITMAP* scribbleAndFail(const char*, RGB* palette)
     return nullptr;
 }
 
+// What pictureRefusedHook was told, "path: reason" each.
+std::vector<std::string> refusals;
+
 TEST_F(ImageTest, AFileThatDoesNotLoadGivesAnEmptyCanvasAndChangesNothingElse)
 {
     register_bitmap_file_type("scribble", scribbleAndFail, nullptr);
@@ -465,7 +468,10 @@ TEST_F(ImageTest, AFileThatDoesNotLoadGivesAnEmptyCanvasAndChangesNothingElse)
         std::memcpy(before, paintPalette, sizeof before);
         setLook(oddLook);
         clearSystemLog();
+        refusals.clear();
+        pictureRefusedHook = [](const std::string& refused, const char* why) { refusals.push_back(refused + ": " + why); };
         load(path);
+        pictureRefusedHook = nullptr;
         const std::vector<std::string> logged = systemLogLines();
         ASSERT_EQ(logged.size(), 2u) << label;
         EXPECT_EQ(logged[0], "stale 1");  // the path handed in, before the settings are read again
@@ -476,6 +482,8 @@ TEST_F(ImageTest, AFileThatDoesNotLoadGivesAnEmptyCanvasAndChangesNothingElse)
         } else {
             EXPECT_EQ(logged[1], prefix + reason) << label;
         }
+        // The runs hear of it as the log does.
+        EXPECT_EQ(refusals, std::vector<std::string>{logged[1]}) << label;
         EXPECT_TRUE(canvasIs(wholeCanvas, 0, 0)) << label;
         EXPECT_TRUE(clipOf(canvas) == wholeCanvas) << label;
         EXPECT_EQ(std::memcmp(before, paintPalette, sizeof before), 0) << label;
@@ -487,8 +495,41 @@ TEST_F(ImageTest, APictureThatLoadsLogsOnlyThePathHandedIn)
 {
     const std::string path = convert("-size 8x8 xc:white", "white.png");
     clearSystemLog();
+    refusals.clear();
+    pictureRefusedHook = [](const std::string& refused, const char* why) { refusals.push_back(refused + ": " + why); };
     load(path);
+    pictureRefusedHook = nullptr;
     EXPECT_EQ(systemLogLines(), std::vector<std::string>{"stale 1"});
+    EXPECT_TRUE(refusals.empty());
+}
+
+// A 1 x 1 picture, an all-black one and a JPEG under each of its names load
+// like any other; what a check of the file finds is what the load does.
+TEST_F(ImageTest, SmallBlackAndJpegNamedPicturesLoad)
+{
+    const struct {
+        const char* name;
+        const char* input;
+        PictureSize size;
+        const char* format;
+        int index;  // of the canvas's centre
+    } cases[] = {
+        {"dot.png", "-size 1x1 xc:white", {1, 1}, "PNG", 127},
+        {"JPEG:black.jpg", "-size 64x48 xc:black", {64, 48}, "JPEG", 1},
+        {"JPEG:photo.jpeg", "-size 64x48 xc:white", {64, 48}, "JPEG", 127},
+        {"JPEG:PHOTO.JPE", "-size 64x48 xc:white", {64, 48}, "JPEG", 127},
+        {"JPEG:Photo.JPEG", "-size 64x48 xc:black", {64, 48}, "JPEG", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string path = convert(c.input, c.name, "-quality 100");
+        const PictureCheck check = checkPicture(path);
+        EXPECT_TRUE(check.loads) << c.name << ": " << check.reason;
+        EXPECT_EQ(check.size.width, c.size.width) << c.name;
+        EXPECT_EQ(check.size.height, c.size.height) << c.name;
+        EXPECT_EQ(check.format, c.format) << c.name;
+        load(path);
+        EXPECT_EQ(canvas->line[canvasHeight / 2][canvasWidth / 2], c.index) << c.name;
+    }
 }
 
 TEST_F(ImageTest, AnEmptyPathChangesNothing)

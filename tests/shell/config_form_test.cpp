@@ -1,3 +1,4 @@
+#include "decoders/image_load.h"
 #include "shell/config_form.h"
 #include "shell/settings.h"
 #include "state/options.h"
@@ -26,12 +27,22 @@ protected:
 
 TEST_F(ConfigFormTest, BoxesInTheDialogsOrderWithTheirTexts)
 {
-    const char* expected[configBoxCount] = {"Random Pallete Changes", "Draw Random Shapes", "Random Effects",
+    const char* expected[configBoxCount] = {"Random Palette Changes", "Draw Random Shapes", "Random Effects",
                                             "Random Views",           "Faster Changes",     "Use Presets"};
     for (int i = 0; i < configBoxCount; i++)
         EXPECT_STREQ(configBoxLabel(i), expected[i]);
     EXPECT_STREQ(configBoxLabel(-1), "");
     EXPECT_STREQ(configBoxLabel(configBoxCount), "");
+}
+
+// The settings app names each box as the dialog does.
+TEST(ConfigFormLabels, TheSettingsAppShowsTheDialogsLabels)
+{
+    const std::string xml = readFile(TEST_SOURCE_DIR "/../dist/marbleflow.xml");
+    ASSERT_FALSE(xml.empty());
+    for (int i = 0; i < configBoxCount; i++)
+        EXPECT_NE(xml.find(std::string("_label=\"") + configBoxLabel(i) + "\""), std::string::npos)
+            << configBoxLabel(i);
 }
 
 // A fresh account, a garbled file and a path that is not UTF-8 all show
@@ -308,7 +319,7 @@ struct FilterCase {
 
 class ImageFilterTest : public testing::TestWithParam<FilterCase> {};
 
-TEST_P(ImageFilterTest, FiveExtensionsInAnyCase)
+TEST_P(ImageFilterTest, FiveFormatsInAnyCase)
 {
     EXPECT_EQ(isImageFileName(GetParam().file), GetParam().matches) << GetParam().file;
 }
@@ -319,15 +330,40 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"Jpg", "a.jpg", true}, FilterCase{"Gif", "a.gif", true},
                     FilterCase{"Pcx", "a.pcx", true}, FilterCase{"CapitalJpg", "DSC0001.JPG", true},
                     FilterCase{"MixedCasePng", "x.PnG", true}, FilterCase{"GifLastOfTwo", "archive.tar.gif", true},
-                    FilterCase{"OnlyTheExtension", ".png", true}, FilterCase{"Jpeg", "a.jpeg", false},
+                    FilterCase{"OnlyTheExtension", ".png", true}, FilterCase{"Jpeg", "a.jpeg", true},
+                    FilterCase{"Jpe", "a.jpe", true}, FilterCase{"CapitalJpeg", "IMG_0001.JPEG", true},
+                    FilterCase{"MixedCaseJpe", "x.JpE", true}, FilterCase{"JpegThenTxt", "a.jpeg.txt", false},
                     FilterCase{"PngThenTxt", "a.png.txt", false}, FilterCase{"PngWithoutDot", "apng", false},
                     FilterCase{"CutExtension", "a.pn", false}, FilterCase{"Empty", "", false},
                     FilterCase{"Tif", "a.tif", false}, FilterCase{"BareWord", "png", false}),
     CaseName());
 
+// What the chooser offers, a loader takes.
+TEST(ImageFilter, EveryExtensionItOffersHasALoader)
+{
+    for (const char* name : {"a.png", "a.bmp", "a.jpg", "a.jpeg", "a.jpe", "a.gif", "a.pcx"}) {
+        EXPECT_TRUE(isImageFileName(name)) << name;
+        EXPECT_STRNE(imageFormatName(name), "") << name;
+    }
+}
+
+// The note under the path: why the picture typed or chosen does not load;
+// nothing for one that loads or for no path at all.
+TEST(PictureRefusalTest, SaysWhyAPictureDoesNotLoad)
+{
+    TempDir dir;
+    ASSERT_EQ(runCommand("convert -size 2x2 xc:white '" + dir.file("white.jpeg") + "'"), 0);
+    std::ofstream(dir.file("broken.png")) << "not a picture";
+    EXPECT_EQ(pictureRefusal(""), "");
+    EXPECT_EQ(pictureRefusal(dir.file("white.jpeg")), "");
+    EXPECT_EQ(pictureRefusal(dir.file("missing.gif")), "This picture does not load: cannot open the file.");
+    EXPECT_EQ(pictureRefusal(dir.file("broken.png")), "This picture does not load: PNG: not a PNG file.");
+    EXPECT_EQ(pictureRefusal("None"), "This picture does not load: no extension to choose a loader by.");
+}
+
 TEST(ImageFilter, NameAsTheDialogShowsIt)
 {
-    EXPECT_STREQ(imageFilterName, "Image (*.png,*.bmp,*.jpg,*.gif,*.pcx)");
+    EXPECT_STREQ(imageFilterName, "Image (*.png,*.bmp,*.jpg,*.jpeg,*.jpe,*.gif,*.pcx)");
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include "tests/support/xserver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -382,6 +385,91 @@ TEST_F(DialogTest, CancellingTheFileChooserLeavesThePath)
     keys(repeat("shift+Tab", tabsToSelectImage) + " Return");
     expectExitZero();
     EXPECT_NE(stored().find("Image Path=/pictures/old.png\n"), std::string::npos) << stored();
+}
+
+// The dialog's height: it grows by the note under the path while that shows.
+class PictureNoteTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        if (IsSkipped())
+            return;
+        std::ofstream(broken) << "not a picture at all";
+        ASSERT_EQ(runCommand("convert -size 4x3 xc:gray '" + good + "'"), 0);
+    }
+    int height(const std::string& window) const
+    {
+        const std::string shell = server->output("xdotool getwindowgeometry --shell " + window);
+        const size_t at = shell.find("HEIGHT=");
+        return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + 7);
+    }
+    // Waits until the note shows (or not), judged by the dialog's height
+    // against its height without the note.
+    bool noteShows(const std::string& window, int bare, bool shows) const
+    {
+        return waitUntil(10, [&] { return (height(window) > bare) == shows; });
+    }
+    void typePath(const std::string& path)
+    {
+        keys(" ctrl+a");
+        type(path);
+    }
+    const std::string broken = home.file("broken photo.JPEG");
+    const std::string good = home.file("good.png");
+};
+
+// What is typed is judged as it is typed; OK stores a picture that does not
+// load all the same (it may be on a disk that is not there now).
+TEST_F(PictureNoteTest, ATypedPictureThatDoesNotLoadIsNamed)
+{
+    const std::string dialog = open("/c");
+    const int bare = height(dialog);
+    ASSERT_GT(bare, 0);
+    typePath(broken);
+    EXPECT_TRUE(noteShows(dialog, bare, true));
+    typePath(good);
+    EXPECT_TRUE(noteShows(dialog, bare, false));
+    typePath(broken);
+    EXPECT_TRUE(noteShows(dialog, bare, true));
+    keys(" Return");
+    expectExitZero();
+    EXPECT_EQ(stored(), storedValues(broken, "111100"));
+}
+
+TEST_F(PictureNoteTest, AChosenPictureThatDoesNotLoadIsNamed)
+{
+    const std::string dialog = open("/c");
+    const int bare = height(dialog);
+    keys(repeat("Tab", tabsToSelectImage) + " space");
+    const std::string chooser = secondWindow(dialog);
+    ASSERT_FALSE(chooser.empty());
+    focus(chooser);
+    keys(" ctrl+l");
+    type(broken);
+    // The location field completes what is typed in the background; a Return
+    // that comes before it has settled is lost.
+    std::this_thread::sleep_for(std::chrono::duration<double>(1.0 * programTimeScale));
+    keys(" Return");
+    ASSERT_TRUE(waitUntil(10, [&] { return lines(windows()) == 1; }));
+    EXPECT_TRUE(noteShows(dialog, bare, true));
+    focus(dialog);
+    keys(repeat("shift+Tab", tabsToSelectImage) + " Return");
+    expectExitZero();
+    EXPECT_NE(stored().find("Image Path=" + broken + "\n"), std::string::npos) << stored();
+}
+
+// The stored picture is not judged before the user touches it.
+TEST_F(PictureNoteTest, TheStoredPictureIsNotJudgedAtTheStart)
+{
+    writeSettings(storedValues(broken, "111100"));
+    const std::string dialog = open("/c");
+    const int bare = height(dialog);
+    typePath(good);
+    typePath(broken);
+    EXPECT_TRUE(noteShows(dialog, bare, true));
+    keys(" Escape");
+    EXPECT_EQ(run->exitStatus(), 0);
 }
 
 TEST_F(DialogTest, FailedSaveKeepsTheDialogOpenAndTheFile)

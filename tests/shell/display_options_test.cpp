@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RouteCase{"Fps", "-fps", true}, RouteCase{"NoFps", "-no-fps", true},
                     RouteCase{"Display", "-display", true}, RouteCase{"Delay", "-delay", true},
                     RouteCase{"DoubleDashMisspelt", "--shpes", true},
+                    RouteCase{"OneDashHelp", "-help", true}, RouteCase{"DashH", "-h", true},
+                    RouteCase{"DashCapitalH", "-H", false},
                     RouteCase{"DoubleDashAlone", "--", true}, RouteCase{"DoubleDashS", "--s", true},
                     // One dash before anything else is the mode-letter line.
                     RouteCase{"OneDashShapes", "-shapes", false}, RouteCase{"OneDashPresets", "-presets", false},
@@ -166,7 +168,11 @@ TEST(DisplayCommandTest, ActionsOtherThanARun)
 {
     const std::pair<const char*, DisplayCommand::Action> cases[] = {
         {"--help", DisplayCommand::help},
+        {"-help", DisplayCommand::help},
+        {"-h", DisplayCommand::help},
+        {"--root -h", DisplayCommand::help},
         {"--version", DisplayCommand::version},
+        {"--check-image a.png", DisplayCommand::checkImage},
         {"--add-to-xscreensaver", DisplayCommand::addToList},
         {"--remove-from-xscreensaver", DisplayCommand::removeFromList},
     };
@@ -209,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"DoubleDashAlone", "--", true, "\"--\""},
                     RefusalCase{"WindowIdWithoutValue", "--root --window-id", true, "--window-id needs a value"},
                     RefusalCase{"ImageWithoutValue", "--image", true, "--image needs a value"},
+                    RefusalCase{"CheckImageWithoutValue", "--check-image", true, "--check-image needs a value"},
                     RefusalCase{"DisplayWithoutValue", "-display", true, "-display needs a value"},
                     RefusalCase{"VisualWithoutValue", "--visual", true, "--visual needs a value"},
                     RefusalCase{"WindowIdZero", "--window-id 0", false, "\"0\""},
@@ -232,8 +239,35 @@ TEST(DisplayCommandTest, UsageNamesEveryOption)
           "--noinstall", "--visual", "--image", "--no-image", "--random-palettes", "--no-random-palettes",
           "--shapes", "--no-shapes", "--random-effects", "--no-random-effects", "--random-views",
           "--no-random-views", "--fast", "--no-fast", "--presets", "--no-presets", "--add-to-xscreensaver",
-          "--remove-from-xscreensaver", "--help", "--version", "--delay", "--no-stored-settings"})
+          "--remove-from-xscreensaver", "--help", "-help", "-h", "--version", "--check-image", "--delay",
+          "--no-stored-settings"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+// A word after an option that takes a value is that value, whatever it looks
+// like: a path with blanks, other letters or a leading dash.
+TEST(DisplayCommandTest, ValuesAreTakenAsTheyAre)
+{
+    for (const std::string path : {"my photo (2).jpeg", "Été über.JPG", "-dash.png", "--root", ""}) {
+        DisplayCommand command;
+        std::string error;
+        bool usage = false;
+        ASSERT_TRUE(parseDisplayCommand({"--check-image", path}, command, error, usage)) << path << ": " << error;
+        EXPECT_EQ(command.action, DisplayCommand::checkImage);
+        EXPECT_EQ(command.checkedPicture, path);
+        ASSERT_TRUE(parseDisplayCommand({"--image", path, "--window"}, command, error, usage)) << path;
+        EXPECT_EQ(command.overrides.imagePath, path);
+        EXPECT_EQ(command.target.kind, WindowTarget::ownWindow);
+    }
+}
+
+// The usage says first how to try Marbleflow, then how to run it.
+TEST(DisplayCommandTest, UsageStartsWithTryingAndRunning)
+{
+    const std::string usage = displayUsage;
+    EXPECT_EQ(usage.substr(0, usage.find('\n')).substr(0, 26), "usage: marbleflow --window");
+    const size_t second = usage.find('\n') + 1;
+    EXPECT_EQ(usage.substr(second, usage.find('\n', second) - second).find("marbleflow /s"), 7u);
 }
 
 // The program itself: what goes where, and the exit codes.
@@ -246,8 +280,12 @@ TEST(DisplayCommandLineTest, HelpVersionAndMistakes)
         const char* err;  // a piece of standard error, or ""
     };
     const Case cases[] = {
-        {"--version", 0, "Marbleflow Screensaver 1.0.0.1\n", ""},
+        {"--version", 0, "Marbleflow Screensaver 1.0.0.1\nMaintainer: ", ""},
+        {"--version", 0, "\nReport bugs to: ", ""},
         {"--help", 0, "--remove-from-xscreensaver", ""},
+        {"-help", 0, "usage: marbleflow --window", ""},
+        {"-h", 0, "usage: marbleflow --window", ""},
+        {"--check-image", 1, "", "--check-image needs a value"},
         {"-root --help", 0, "usage: marbleflow", ""},
         {"--shpes", 1, "", "unknown option \"--shpes\"\nusage: marbleflow"},
         {"--root --bogus", 1, "", "--no-random-palettes"},

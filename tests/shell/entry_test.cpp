@@ -48,4 +48,32 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryCase{"CapitalA", "A", 'a', false, 0}),
     CaseName());
 
+// A line without a mode gets one line naming the modes and --help; a mode gets none.
+TEST(ModeHintTest, NamesTheModesAndHelp)
+{
+    const struct {
+        const char* line;
+        const char* opening;  // "" for no hint
+    } cases[] = {
+        {"", "marbleflow: no mode given; "},
+        {"/", "marbleflow: no mode given; "},
+        {"/x", "marbleflow: unknown mode \"/x\"; "},
+        {" /s", "marbleflow: unknown mode \" /s\"; "},
+        {"-H", "marbleflow: unknown mode \"-H\"; "},
+        {"x\ny", "marbleflow: unknown mode \"x?y\"; "},
+        {"/s", ""}, {"-C:12", ""}, {"p 5", ""}, {"a", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string hint = modeHint(c.line);
+        EXPECT_EQ(hint.substr(0, std::string(c.opening).size()), c.opening) << c.line;
+        if (!*c.opening) {
+            EXPECT_EQ(hint, "") << c.line;
+            continue;
+        }
+        EXPECT_NE(hint.find("/s (full screen), /c (settings), /p WINDOW (preview), /a (password)"), std::string::npos);
+        EXPECT_NE(hint.find("--help lists the rest"), std::string::npos);
+        EXPECT_EQ(hint.find('\n'), std::string::npos);
+    }
+}
+
 }  // namespace
