@@ -36,6 +36,14 @@ int startChildProgram(const std::vector<std::string>& arguments, std::string& fa
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent)
             _exit(127);
+        // Quiet: its owner says what matters in its own way (a picture that does
+        // not load would otherwise be told again at every restart).
+        const int nowhere = open("/dev/null", O_WRONLY);
+        if (nowhere >= 0) {
+            dup2(nowhere, STDOUT_FILENO);
+            dup2(nowhere, STDERR_FILENO);
+            close(nowhere);
+        }
         execv(argv[0], argv.data());
         const int error = errno;
         (void)!write(report[1], &error, sizeof error);

@@ -175,7 +175,7 @@ std::string executablePath();
 
 // Starts the program `arguments[0]` (a path) with `arguments` as its argv, as
 // a child of this process that ends with it, however this process ends (it
-// gets SIGTERM then). Returns its pid, or -1 with a one-line reason in
+// gets SIGTERM then), its standard output and error going nowhere. Returns its pid, or -1 with a one-line reason in
 // `failure` when it could not be started or its program not run. The caller
 // reaps it.
 int startChildProgram(const std::vector<std::string>& arguments, std::string& failure);

@@ -44,6 +44,9 @@ const char* const usage =
     "                    128 upright bands, after the start and the --set fields\n"
     "  --frames N        run N passes (default 1)\n"
     "  --png FILE        the last presented frame as a 640 x 480 PNG\n"
+    "  --film PREFIX     also each presented frame from pass --film-from (default 1) on,\n"
+    "                    one every --film-every passes (default 1), as PREFIX-NNNNNN.png\n"
+    "                    (NNNNNN: the pass)"
     "  --canvas FILE     the canvas after the last pass as binary PGM\n"
     "  --view FILE       the view buffer after the last pass as binary PGM\n"
     "  --state FILE      every engine field as one JSON object\n"
@@ -74,6 +77,8 @@ struct Options {
     std::vector<Stamp> stamps;
     int32_t frames = 1;
     std::string png, canvasPgm, viewPgm, state;
+    std::string film;
+    int32_t filmFrom = 1, filmEvery = 1;
     bool swatch = false;
     bool bench = false;
     std::optional<std::string> simd;
@@ -149,6 +154,12 @@ Options parseArguments(int argc, char** argv)
             o.frames = intAfter(i, argc, argv, 0, INT32_MAX);
         else if (arg == "--png")
             o.png = valueAfter(i, argc, argv);
+        else if (arg == "--film")
+            o.film = valueAfter(i, argc, argv);
+        else if (arg == "--film-from")
+            o.filmFrom = intAfter(i, argc, argv, 1, INT32_MAX);
+        else if (arg == "--film-every")
+            o.filmEvery = intAfter(i, argc, argv, 1, INT32_MAX);
         else if (arg == "--canvas")
             o.canvasPgm = valueAfter(i, argc, argv);
         else if (arg == "--view")
@@ -277,19 +288,28 @@ void stampShapes(const std::vector<Options::Stamp>& stamps, PassTimes& times)
         }
 }
 
-// Only a benchmark keeps each pass's time: otherwise a long run would grow by
-// one entry a pass, all night.
-void runPasses(int32_t frames, bool timed, PassTimes& times)
+// A film frame's file: PREFIX-NNNNNN.png, NNNNNN the pass.
+std::string filmFrameName(const std::string& prefix, int32_t pass)
 {
-    if (!timed) {
-        for (int32_t i = 0; i < frames; i++)
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d", int(pass));
+    return prefix + "-" + number + ".png";
+}
+
+// Only a benchmark keeps each pass's time: otherwise a long run would grow by
+// one entry a pass, all night. A film writes its frames on the way.
+void runPasses(const Options& o, PassTimes& times)
+{
+    for (int32_t pass = 1; pass <= o.frames; pass++) {
+        if (o.bench) {
+            const auto t0 = Clock::now();
             runPass();
-        return;
-    }
-    for (int32_t i = 0; i < frames; i++) {
-        const auto t0 = Clock::now();
-        runPass();
-        times.pass.push_back(micros(t0, Clock::now()));
+            times.pass.push_back(micros(t0, Clock::now()));
+        } else {
+            runPass();
+        }
+        if (!o.film.empty() && pass >= o.filmFrom && (pass - o.filmFrom) % o.filmEvery == 0)
+            writePng(filmFrameName(o.film, pass), screenBuffer);
     }
 }
 
@@ -428,7 +448,7 @@ int run(const Options& o)
         rebuildPixelTable();
         presentFrame(presentedPicture());
     }
-    runPasses(o.frames, o.bench, times);
+    runPasses(o, times);
 
     if (!o.png.empty())
         writePng(o.png, screenBuffer);

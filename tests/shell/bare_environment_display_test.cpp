@@ -165,7 +165,10 @@ TEST_P(BareEnvironmentTest, FindsTheStoredSettingsOrGoesOnWithoutThem)
             ASSERT_TRUE(run->signal(SIGTERM));
         }
         EXPECT_EQ(run->exitStatus(10), 0);
-        EXPECT_EQ(errors(), "");
+        // The stored picture is nowhere: the run says so once, which also shows
+        // that the settings were read; the defaults name no picture.
+        const std::string refused = "marbleflow: cannot show the picture \"/pictures/kept.png\": cannot open the file\n";
+        EXPECT_EQ(errors(), c.folder == Folder::home ? refused : "");
     }
 
     if (c.folder == Folder::home) {

@@ -244,9 +244,9 @@ TEST_F(DaemonListFileTest, FormerLineIsTakenOutToo)
     std::ofstream(home.file(".xscreensaver"), std::ios::binary) << withFormer;
     ASSERT_EQ(run("--remove-from-xscreensaver"), 0) << errors();
     EXPECT_EQ(list(), typical);
-    EXPECT_NE(readFile(home.file("out")).find("Taken out"), std::string::npos);
+    EXPECT_NE(readFile(outputs.file("out")).find("Taken out"), std::string::npos);
     ASSERT_EQ(run("--remove-from-xscreensaver"), 0) << errors();
-    EXPECT_NE(readFile(home.file("out")).find("Not in the daemon's list"), std::string::npos);
+    EXPECT_NE(readFile(outputs.file("out")).find("Not in the daemon's list"), std::string::npos);
 }
 
 TEST_F(DaemonListFileTest, MissingTypicalAndGarbledFiles)
@@ -397,7 +397,7 @@ TEST_F(DaemonListFileTest, ASaveMeanwhileIsKeptAndTheEditStartsOver)
         if (saves <= 3) {
             // Started over with their file: both their change and our line are in.
             EXPECT_EQ(status, 0) << saves;
-            ASSERT_EQ(addProgramLine(theirs, "/opt/mf/bin/marbleflow --root", expected), ListEdit::changed);
+            ASSERT_EQ(addProgramLine(theirs, daemonCommand("/opt/mf/bin/marbleflow"), expected), ListEdit::changed);
         } else {
             EXPECT_EQ(status, 2) << "gives up after four tries";
         }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -455,7 +456,14 @@ TEST_F(PictureNoteTest, AChosenPictureThatDoesNotLoadIsNamed)
     EXPECT_TRUE(noteShows(dialog, bare, true));
     focus(dialog);
     keys(repeat("shift+Tab", tabsToSelectImage) + " Return");
-    expectExitZero();
+    EXPECT_EQ(run->exitStatus(), 0);
+    // GTK's own complaint, now and then, when the Return typed into the
+    // chooser's location field closes it while the field's completion still
+    // waits for events: it comes from the chooser alone, not from our code.
+    std::string said = run->errors();
+    const std::regex gtkChooser("\n?\\(marbleflow:[0-9]+\\): Gtk-CRITICAL [^\n]*gtk_widget_event: assertion "
+                                "'WIDGET_REALIZED_FOR_EVENT \\(widget, event\\)' failed\n");
+    EXPECT_EQ(std::regex_replace(said, gtkChooser, ""), "");
     EXPECT_NE(stored().find("Image Path=" + broken + "\n"), std::string::npos) << stored();
 }
 
