@@ -8,9 +8,33 @@
 # docs/preset-reliefs.png: each preset's relief view after 240 frames of the preset.
 # docs/shapes.png: every shape kind stamped along one trail, once as one shape
 # per stamp and once four-fold.
+# docs/marbleflow.gif: the top of the README, four looks a minute into their
+# run, two seconds each with their palettes cycling, 320 x 240 at 15 frames a
+# second (every fourth pass of the 60 a second).
+# docs/still-1.png ... still-4.png: the same looks as full frames after a minute.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/render-scratch.sh"
+
+# The looks: a fresh account's start from three seeds, and preset 4.
+looks=("--seed 4" "--seed 6" "--seed 7" "--seed 1 --preset 4")
+minute=3600
+for i in "${!looks[@]}"; do
+    # shellcheck disable=SC2086 # a look is several arguments
+    "$render" ${looks[$i]} --frames $((minute + 120)) --film "$work/film-$i" --film-from $((minute + 1)) --film-every 4 &
+done
+wait
+# Sampled, not filtered: each frame keeps its own 256 colours at most, which a
+# GIF frame holds exactly.
+convert -delay 1x15 -loop 0 "$work"/film-*.png -sample 320x240 "$work/film.gif"
+gifsicle -O3 "$work/film.gif" -o "$root/docs/marbleflow.gif"
+echo "wrote $root/docs/marbleflow.gif ($(stat -c %s "$root/docs/marbleflow.gif") bytes)"
+for i in "${!looks[@]}"; do
+    # shellcheck disable=SC2086 # a look is several arguments
+    "$render" ${looks[$i]} --frames "$minute" --png "$work/still-$i.png"
+    convert "$work/still-$i.png" -define png:compression-level=9 "PNG8:$root/docs/still-$((i + 1)).png"
+done
+echo "wrote $root/docs/still-1.png ... still-${#looks[@]}.png"
 
 tiles=()
 for n in $(seq 1 20); do
@@ -18,7 +42,7 @@ for n in $(seq 1 20); do
     convert "$work/full-$n.png" -sample 256x24! "$work/palette-$n.png"
     tiles+=(-label "palette $n" "$work/palette-$n.png")
 done
-montage "${tiles[@]}" -tile 4x5 -geometry +6+4 -pointsize 12 -background white -depth 8 \
+montage -font DejaVu-Sans "${tiles[@]}" -tile 4x5 -geometry +6+4 -pointsize 12 -background white -depth 8 \
     -define png:compression-level=9 "$root/docs/palettes.png"
 echo "wrote $root/docs/palettes.png"
 
@@ -28,7 +52,7 @@ for k in $(seq 0 10); do
     convert "$work/preset-$k.png" -resize 240x180 "$work/look-$k.png"
     tiles+=(-label "preset $k" "$work/look-$k.png")
 done
-montage "${tiles[@]}" -tile 4x3 -geometry +4+4 -pointsize 12 -background white -depth 8 \
+montage -font DejaVu-Sans "${tiles[@]}" -tile 4x3 -geometry +4+4 -pointsize 12 -background white -depth 8 \
     -quality 85 "$root/docs/presets.jpg"
 echo "wrote $root/docs/presets.jpg"
 
@@ -45,7 +69,7 @@ for picture in 5 9; do
         tiles+=(-label "${names[$view]}" "$work/view-tile-$picture-$view.png")
     done
 done
-montage "${tiles[@]}" -tile 5x2 -geometry +4+4 -pointsize 12 -background white -depth 8 "$work/views.png"
+montage -font DejaVu-Sans "${tiles[@]}" -tile 5x2 -geometry +4+4 -pointsize 12 -background white -depth 8 "$work/views.png"
 # The filtered tiles hold more than 256 colours; a 256-colour PNG keeps the file small.
 convert "$work/views.png" -dither None -colors 256 -define png:compression-level=9 "PNG8:$root/docs/views.png"
 echo "wrote $root/docs/views.png"
@@ -57,7 +81,7 @@ for k in $(seq 0 10); do
     convert "$work/relief-$k.png" -sample 240x180! "$work/relief-tile-$k.png"
     tiles+=(-label "preset $k" "$work/relief-tile-$k.png")
 done
-montage "${tiles[@]}" -tile 4x3 -geometry +4+4 -pointsize 12 -background white -depth 8 "$work/reliefs.png"
+montage -font DejaVu-Sans "${tiles[@]}" -tile 4x3 -geometry +4+4 -pointsize 12 -background white -depth 8 "$work/reliefs.png"
 convert "$work/reliefs.png" -dither None -colors 256 -define png:compression-level=9 \
     "PNG8:$root/docs/preset-reliefs.png"
 echo "wrote $root/docs/preset-reliefs.png"
@@ -100,6 +124,6 @@ for entry in "${kinds[@]}"; do
         tiles+=(-label "$label" "$work/$kind-$mirror.png")
     done
 done
-montage "${tiles[@]}" -tile 6x4 -geometry 168x126+4+4 -pointsize 11 -background white -depth 8 \
+montage -font DejaVu-Sans "${tiles[@]}" -tile 6x4 -geometry 168x126+4+4 -pointsize 11 -background white -depth 8 \
     -colors 128 -define png:compression-level=9 "png8:$root/docs/shapes.png"
 echo "wrote $root/docs/shapes.png"
