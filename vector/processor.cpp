@@ -25,12 +25,17 @@ int64_t detectedTargets()
     if ((targets & HWY_SSSE3) && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
         __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes"))
         targets |= HWY_SSE4;
-    // x86-64-v3: AVX, AVX2, BMI1 and 2, F16C, FMA, LZCNT, MOVBE, and the system
-    // saving the wide registers.
-    if ((targets & HWY_SSE4) && __builtin_cpu_supports("x86-64-v3"))
+    // x86-64-v3 (AVX, AVX2, BMI1 and 2, F16C, FMA, LZCNT, MOVBE), asked
+    // feature by feature, as clang has no names for the levels; F16C, LZCNT and
+    // MOVBE came with AVX2 on every processor. The library answers for AVX only
+    // where the system saves the wide registers.
+    if ((targets & HWY_SSE4) && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma"))
         targets |= HWY_AVX2;
     // x86-64-v4: AVX-512 F, BW, CD, DQ and VL.
-    if ((targets & HWY_AVX2) && __builtin_cpu_supports("x86-64-v4"))
+    if ((targets & HWY_AVX2) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512vl"))
         targets |= HWY_AVX3;
 #endif
     return targets;
