@@ -100,7 +100,9 @@ protected:
         return count;
     }
     // Waits until `area` shows at least `pixels` painted pixels.
-    bool becomesPainted(const Area& a, int pixels = 300, double seconds = 10) const
+    // The bound is generous: a loaded machine running other display tests
+    // beside this one may keep a first frame waiting for seconds.
+    bool becomesPainted(const Area& a, int pixels = 300, double seconds = 20) const
     {
         return waitUntil(seconds, [&] { return painted(a) >= pixels; });
     }

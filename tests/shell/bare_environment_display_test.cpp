@@ -150,9 +150,12 @@ TEST_P(BareEnvironmentTest, FindsTheStoredSettingsOrGoesOnWithoutThem)
         if (mode == "/s") {
             ASSERT_TRUE(waitUntil(10, [&] { return windowNamed("Marbleflow Screensaver") || run->finished(); }));
         }
-        // The stored settings read, or (elsewhere) a while of painting without them.
+        // The stored picture is nowhere: the run says so once, as it starts its
+        // engine (its signals caught by then), which also shows that the stored
+        // settings were read; the defaults name no picture.
+        const std::string refused = "marbleflow: cannot show the picture \"/pictures/kept.png\": cannot open the file\n";
         if (c.folder == Folder::home) {
-            EXPECT_TRUE(waitUntil(10, [&] { return watch.opened() || run->finished(); }));
+            EXPECT_TRUE(waitUntil(10, [&] { return errors() == refused || run->finished(); })) << errors();
         } else {
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
@@ -165,9 +168,6 @@ TEST_P(BareEnvironmentTest, FindsTheStoredSettingsOrGoesOnWithoutThem)
             ASSERT_TRUE(run->signal(SIGTERM));
         }
         EXPECT_EQ(run->exitStatus(10), 0);
-        // The stored picture is nowhere: the run says so once, which also shows
-        // that the settings were read; the defaults name no picture.
-        const std::string refused = "marbleflow: cannot show the picture \"/pictures/kept.png\": cannot open the file\n";
         EXPECT_EQ(errors(), c.folder == Folder::home ? refused : "");
     }
 
