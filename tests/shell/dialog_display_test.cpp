@@ -405,6 +405,21 @@ protected:
         const size_t at = shell.find("HEIGHT=");
         return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + 7);
     }
+    // The dialog's height once it has stopped changing: a slow start (the
+    // sanitizer build's) may still be laying the dialog out when it is found.
+    int settledHeight(const std::string& window) const
+    {
+        int last = -1, same = 0;
+        waitUntil(10, [&] {
+            const int now = height(window);
+            same = now == last ? same + 1 : 0;
+            last = now;
+            if (same < 3)
+                std::this_thread::sleep_for(std::chrono::duration<double>(0.2 * programTimeScale));
+            return same >= 3;
+        });
+        return last;
+    }
     // Waits until the note shows (or not), judged by the dialog's height
     // against its height without the note.
     bool noteShows(const std::string& window, int bare, bool shows) const
@@ -425,7 +440,7 @@ protected:
 TEST_F(PictureNoteTest, ATypedPictureThatDoesNotLoadIsNamed)
 {
     const std::string dialog = open("/c");
-    const int bare = height(dialog);
+    const int bare = settledHeight(dialog);
     ASSERT_GT(bare, 0);
     typePath(broken);
     EXPECT_TRUE(noteShows(dialog, bare, true));
@@ -441,7 +456,7 @@ TEST_F(PictureNoteTest, ATypedPictureThatDoesNotLoadIsNamed)
 TEST_F(PictureNoteTest, AChosenPictureThatDoesNotLoadIsNamed)
 {
     const std::string dialog = open("/c");
-    const int bare = height(dialog);
+    const int bare = settledHeight(dialog);
     keys(repeat("Tab", tabsToSelectImage) + " space");
     const std::string chooser = secondWindow(dialog);
     ASSERT_FALSE(chooser.empty());
@@ -472,12 +487,12 @@ TEST_F(PictureNoteTest, TheStoredPictureIsNotJudgedAtTheStart)
 {
     writeSettings(storedValues(broken, "111100"));
     const std::string dialog = open("/c");
-    const int bare = height(dialog);
+    const int bare = settledHeight(dialog);
     typePath(good);
     typePath(broken);
-    EXPECT_TRUE(noteShows(dialog, bare, true));
+    EXPECT_TRUE(noteShows(dialog, bare, true)) << run->errors();
     keys(" Escape");
-    EXPECT_EQ(run->exitStatus(), 0);
+    EXPECT_EQ(run->exitStatus(), 0) << run->errors();
 }
 
 TEST_F(DialogTest, FailedSaveKeepsTheDialogOpenAndTheFile)
