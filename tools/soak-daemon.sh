@@ -49,9 +49,11 @@ trap 'exit 130' INT TERM
 mkdir -p "$work/bin"
 cp "$program" "$work/bin/marbleflow"
 chmod 755 "$work" "$work/bin" "$work/bin/marbleflow"
-display="$(bash "$session" start "$work" "$work/bin/marbleflow --root" -screen 0 640x480x24 -screen 1 800x600x24)"
+# The daemon says in its log what it starts and ends, for the explanation of a miss.
+display="$(DAEMON_VERBOSE=1 bash "$session" start "$work" "$work/bin/marbleflow --root" -screen 0 640x480x24 -screen 1 800x600x24)"
 load_program daemon "$work/daemon.pid"
-daemon() { bash "$session" as-user "$work" xscreensaver-command "$1" >/dev/null; }
+# Sends the daemon a command; `answer` gets what it said.
+daemon() { answer="$(bash "$session" as-user "$work" xscreensaver-command "$1" 2>&1)"; }
 
 now() { echo "${EPOCHREALTIME/,/.}"; }
 later_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
@@ -69,16 +71,23 @@ below_daemon() {
     return 1
 }
 
-# Our runs below the daemon, one line each: "PID START STATE SCREEN" (SCREEN
-# from the DISPLAY the daemon gave it; "?" for a zombie, which has no environment left).
+# Every run seen below the daemon so far, "PID START" a line: a run that
+# outlives the daemon's graphics helper is no longer below the daemon, but it
+# is still ours.
+seen_runs=""
+
+# Our runs, one line each: "PID START STATE SCREEN" (SCREEN from the DISPLAY
+# the daemon gave it; "?" for a zombie, which has no environment left): those
+# below the daemon, and those seen there before wherever they are now.
 our_runs() {
-    local pid state screen
+    local pid since state screen
     for pid in $(pgrep -x marbleflow || true); do
-        below_daemon "$pid" || continue
+        since="$(process_stat_field "$pid" 22)"
+        below_daemon "$pid" || grep -qx "$pid $since" <<<"$seen_runs" || continue
         state="$(process_stat_field "$pid" 3)"
         [ -n "$state" ] || continue
         screen="$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | sed -n 's/^DISPLAY=.*\.\([0-9]*\)$/\1/p')"
-        echo "$pid $(process_stat_field "$pid" 22) $state ${screen:-?}"
+        echo "$pid $since $state ${screen:-?}"
     done
 }
 live_runs() { our_runs | awk '$3 != "Z"'; }
@@ -110,12 +119,44 @@ runs_ended() {
     return 0
 }
 
+# The signals of a /proc/PID/status mask line (SigPnd:, ShdPnd:, SigBlk:,
+# SigIgn:, SigCgt:) that matter to an end, by name; "-" for none of them.
+signal_names() {
+    local mask names="" n
+    mask="$(awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status" 2>/dev/null)"
+    [ -n "$mask" ] || { echo "?"; return; }
+    for n in HUP:1 INT:2 KILL:9 TERM:15 CONT:18 STOP:19 CHLD:17; do
+        (((16#$mask >> (${n#*:} - 1)) & 1)) && names+="${n%:*},"
+    done
+    echo "${names:--}" | sed 's/,$//'
+}
+
+# Says, after a deactivation that left runs, what each was doing, what the
+# daemon answered and now says, and what it logged since the activation.
+explain_left() {
+    local pid since state screen parent
+    while read -r pid since state screen; do
+        parent="$(process_stat_field "$pid" 4)"
+        echo "    left: pid $pid (screen $screen) state $state, waiting in $(cat "/proc/$pid/wchan" 2>/dev/null || echo ?);" \
+            "signals pending $(signal_names "$pid" SigPnd)/$(signal_names "$pid" ShdPnd)," \
+            "blocked $(signal_names "$pid" SigBlk), ignored $(signal_names "$pid" SigIgn)," \
+            "caught $(signal_names "$pid" SigCgt);" \
+            "parent $parent ($(cat "/proc/$parent/comm" 2>/dev/null || echo gone), state $(process_stat_field "$parent" 3))"
+    done < <(live_runs)
+    echo "    the daemon answered the deactivation: $(tr '\n' ' ' <<<"$deactivate_answer")"
+    daemon -time
+    echo "    it says now: $(tr '\n' ' ' <<<"$answer")"
+    echo "    its log since the activation:"
+    tail -n +"$((log_mark + 1))" "$work/daemon.log" | tail -n 30 | sed 's/^/      /'
+}
+
 # Deactivates the daemon and waits up to 3 s for our runs to end: `ended` gets
 # the seconds that took (the runs of $last_runs polled every 20 ms, then a
 # look for any other), `left` how many were still there after 3 s.
 deactivate() {
     local from took
     daemon -deactivate
+    deactivate_answer="$answer"
     from="${EPOCHREALTIME/[.,]/}"
     while ! runs_ended "$last_runs" && [ $((${EPOCHREALTIME/[.,]/} - from)) -lt 3000000 ]; do
         sleep 0.02
@@ -153,6 +194,7 @@ watch_runs() {
         sleep 0.2
     done
     last_runs="$(awk 'NF { print $1, $2 }' <<<"$now")"
+    seen_runs="$(printf '%s\n%s\n' "$seen_runs" "$(printf '%s' "$seen" | awk 'NF { sub("/", " ", $1); print $1 }')" | sort -u)"
     read -r on0 on1 <<<"$(printf '%s' "$seen" | sort -u | awk '$2 == 0 { a++ } $2 == 1 { b++ } END { print a + 0, b + 0 }')"
 }
 
@@ -164,6 +206,7 @@ echo "cycle  active  runs/screen  ended after  zombies  our kB  helper kB  daemo
 for cycle in $(seq "$cycles"); do
     active=$((RANDOM % 10 + 1))
     idle=$((RANDOM % 10 + 1))
+    log_mark="$(wc -l <"$work/daemon.log")"
     daemon -activate
     watch_runs "$active"
     [ "$on0" -gt 1 ] || [ "$on1" -gt 1 ] && twice=$((twice + 1))
@@ -186,9 +229,13 @@ for cycle in $(seq "$cycles"); do
     daemon_sizes+=("${kb:-0}")
     printf '%5d  %4d s  %5d %5d  %9s s  %7d  %6d  %9d  %9d  %2d s\n' \
         "$cycle" "$active" "$on0" "$on1" "$ended" "$zombies" "$ours" "$helper" "${kb:-0}" "$idle"
+    [ "$left" -eq 0 ] || explain_left
     sleep "$idle"
     # Whatever is still there now was not reaped during a whole idle gap.
-    [ -n "$(our_runs)" ] && zombies_left=$((zombies_left + 1))
+    if [ -n "$(our_runs)" ]; then
+        zombies_left=$((zombies_left + 1))
+        echo "    still there after the idle gap: $(our_runs | awk '{ printf "%s (%s) ", $1, $3 }')"
+    fi
 done
 
 # The median of the arguments.
@@ -210,6 +257,7 @@ note_runs at2 runs_at2 2
 sleep $(((minutes - 2) * 60))
 note_runs atEnd runs_atEnd "$minutes"
 last_runs="$(live_runs | awk '{ print $1, $2 }')"
+seen_runs+=$'\n'"$last_runs"
 deactivate
 long_left="$left"
 

@@ -8,7 +8,8 @@
 #   daemon-session.sh start WORK COMMAND XVFB-SCREENS...
 #       COMMAND: the programs: entry's command ("marbleflow --root", or a full path);
 #       XVFB-SCREENS: e.g. "-screen 0 640x480x24 -screen 1 800x600x24".
-#       Prints the display (":N") once the daemon answers.
+#       Prints the display (":N") once the daemon answers. With DAEMON_VERBOSE=1
+#       the daemon logs what it starts and ends to WORK/daemon.log.
 #   daemon-session.sh as-user WORK PROGRAM [ARGS...]
 #       Runs PROGRAM as the daemon's user, with its HOME and DISPLAY.
 #   daemon-session.sh stop WORK
@@ -50,7 +51,9 @@ programs: "Marbleflow" $command \\n
 END
     [ "$(id -u)" -eq 0 ] && chown -R "nobody:$(id -g nobody)" "$work/home" "$work/run"
     start_session_xvfb "$work" "$@"
-    start_program daemon become_user xscreensaver -no-splash >"$work/daemon.log" 2>&1
+    verbose=()
+    [ "${DAEMON_VERBOSE:-}" = 1 ] && verbose=(-verbose)
+    start_program daemon become_user xscreensaver -no-splash "${verbose[@]}" >"$work/daemon.log" 2>&1
     save_program daemon "$work/daemon.pid"
     for _ in $(seq 100); do
         (become_user xscreensaver-command -time) >/dev/null 2>&1 && break
