@@ -78,15 +78,17 @@ seen_runs=""
 
 # Our runs, one line each: "PID START STATE SCREEN" (SCREEN from the DISPLAY
 # the daemon gave it; "?" for a zombie, which has no environment left): those
-# below the daemon, and those seen there before wherever they are now.
+# below the daemon, and those seen there before that still run wherever they
+# are now. The helper ends without waiting for the runs it ended, so their
+# zombies go to init, which reaps them in its own time: not the daemon's.
 our_runs() {
     local pid since state screen
     for pid in $(pgrep -x marbleflow || true); do
         since="$(process_stat_field "$pid" 22)"
-        below_daemon "$pid" || grep -qx "$pid $since" <<<"$seen_runs" || continue
         state="$(process_stat_field "$pid" 3)"
         [ -n "$state" ] || continue
-        screen="$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | sed -n 's/^DISPLAY=.*\.\([0-9]*\)$/\1/p')"
+        below_daemon "$pid" || { [ "$state" != Z ] && grep -qx "$pid $since" <<<"$seen_runs"; } || continue
+        screen="$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | sed -n 's/^DISPLAY=.*\.\([0-9]*\)$/\1/p')"
         echo "$pid $since $state ${screen:-?}"
     done
 }
