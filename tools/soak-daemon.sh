@@ -133,8 +133,8 @@ signal_names() {
     echo "${names:--}" | sed 's/,$//'
 }
 
-# Says, after a deactivation that left runs, what each was doing, what the
-# daemon answered and now says, and what it logged since the activation.
+# Says, at 3 s after a deactivation that left runs, what each was doing, what
+# the daemon answered and now says, and what it logged since the activation.
 explain_left() {
     local pid since state screen parent
     while read -r pid since state screen; do
@@ -152,23 +152,50 @@ explain_left() {
     tail -n +"$((log_mark + 1))" "$work/daemon.log" | tail -n 30 | sed 's/^/      /'
 }
 
-# Deactivates the daemon and waits up to 3 s for our runs to end: `ended` gets
-# the seconds that took (the runs of $last_runs polled every 20 ms, then a
-# look for any other), `left` how many were still there after 3 s.
+# The daemon's graphics helpers, "PID START" a line.
+helpers() {
+    local pid
+    for pid in $(pgrep -x xscreensaver-gf || true); do
+        below_daemon "$pid" && echo "$pid $(process_stat_field "$pid" 22)"
+    done
+    return 0
+}
+microseconds() { echo "${EPOCHREALTIME/[.,]/}"; }
+seconds() { awk -v us="$1" 'BEGIN { printf "%.2f", us / 1e6 }'; }
+
+# Deactivates the daemon and watches our runs and its graphics helper end,
+# polling every 20 ms for up to 15 s: `ended` gets the seconds until none of
+# our runs was left (15.00 when some still were), `left` how many were still
+# there at 3 s, and `explanation` what they were doing then. The helper sends
+# the runs SIGTERM as it ends: `helper_ended` gets the seconds it took ("-"
+# when more than 15), and `share` the seconds our runs took after it: our part
+# of `ended` ("-" when either is unknown).
 deactivate() {
-    local from took
+    local from elapsed gone="" helper_took="" helper_list
+    helper_list="$(helpers)"
     daemon -deactivate
     deactivate_answer="$answer"
-    from="${EPOCHREALTIME/[.,]/}"
-    while ! runs_ended "$last_runs" && [ $((${EPOCHREALTIME/[.,]/} - from)) -lt 3000000 ]; do
+    from="$(microseconds)"
+    left="" explanation=""
+    while :; do
+        elapsed=$(($(microseconds) - from))
+        [ -n "$helper_took" ] || ! runs_ended "$helper_list" || helper_took="$elapsed"
+        if [ -z "$gone" ] && runs_ended "$last_runs" && [ "$(live_runs | wc -l)" -eq 0 ]; then
+            gone="$elapsed"
+        elif [ -z "$gone" ] && [ -z "$left" ] && [ "$elapsed" -ge 3000000 ]; then
+            left="$(live_runs | wc -l)"
+            explanation="$(explain_left)"
+        fi
+        [ -n "$gone" ] && [ -n "$helper_took" ] && break
+        [ "$elapsed" -ge 15000000 ] && break
         sleep 0.02
     done
-    took=$((${EPOCHREALTIME/[.,]/} - from))
-    while left="$(live_runs | wc -l)" && [ "$left" -gt 0 ] && [ $((${EPOCHREALTIME/[.,]/} - from)) -lt 3000000 ]; do
-        sleep 0.05
-        took=$((${EPOCHREALTIME/[.,]/} - from))
-    done
-    ended="$(awk -v us="$took" 'BEGIN { printf "%.2f", us / 1e6 }')"
+    left="${left:-0}"
+    ended="$(seconds "${gone:-15000000}")"
+    helper_ended="-" share="-"
+    [ -n "$helper_took" ] && helper_ended="$(seconds "$helper_took")"
+    [ -n "$gone" ] && [ -n "$helper_took" ] && share="$(seconds $((gone > helper_took ? gone - helper_took : 0)))"
+    return 0
 }
 
 # Notes each screen's run at minute $3: its resident size in the array named
@@ -202,9 +229,10 @@ watch_runs() {
 
 failures=0
 left_after_3s=0 twice=0 missing=0 zombies_left=0 zombies_at_3s=0 slowest_end=0
+slowest_helper=0 slowest_share=0 unknown_shares=0
 daemon_sizes=() helper_sizes=() our_sizes=()
 echo "soak under the daemon on $display: $cycles cycles, then $minutes minutes; seed $seed"
-echo "cycle  active  runs/screen  ended after  zombies  our kB  helper kB  daemon kB  idle"
+echo "cycle  active  runs/screen  ended after  helper ended  ours after it  zombies  our kB  helper kB  daemon kB  idle"
 for cycle in $(seq "$cycles"); do
     active=$((RANDOM % 10 + 1))
     idle=$((RANDOM % 10 + 1))
@@ -225,13 +253,17 @@ for cycle in $(seq "$cycles"); do
     deactivate
     [ "$left" -gt 0 ] && left_after_3s=$((left_after_3s + 1))
     later_than "$ended" "$slowest_end" && slowest_end="$ended"
+    if [ "$helper_ended" = - ]; then slowest_helper=">15"
+    elif [ "$slowest_helper" != ">15" ] && later_than "$helper_ended" "$slowest_helper"; then slowest_helper="$helper_ended"; fi
+    if [ "$share" = - ]; then unknown_shares=$((unknown_shares + 1))
+    elif later_than "$share" "$slowest_share"; then slowest_share="$share"; fi
     zombies="$(zombie_runs | wc -l)"
     zombies_at_3s=$((zombies_at_3s > zombies ? zombies_at_3s : zombies))
     kb="$(resident_kb "$daemon_pid")"
     daemon_sizes+=("${kb:-0}")
-    printf '%5d  %4d s  %5d %5d  %9s s  %7d  %6d  %9d  %9d  %2d s\n' \
-        "$cycle" "$active" "$on0" "$on1" "$ended" "$zombies" "$ours" "$helper" "${kb:-0}" "$idle"
-    [ "$left" -eq 0 ] || explain_left
+    printf '%5d  %4d s  %5d %5d  %9s s  %10s s  %11s s  %7d  %6d  %9d  %9d  %2d s\n' \
+        "$cycle" "$active" "$on0" "$on1" "$ended" "$helper_ended" "$share" "$zombies" "$ours" "$helper" "${kb:-0}" "$idle"
+    [ -z "$explanation" ] || echo "$explanation"
     sleep "$idle"
     # Whatever is still there now was not reaped during a whole idle gap.
     if [ -n "$(our_runs)" ]; then
@@ -262,6 +294,7 @@ last_runs="$(live_runs | awk '{ print $1, $2 }')"
 seen_runs+=$'\n'"$last_runs"
 deactivate
 long_left="$left"
+[ -z "$explanation" ] || echo "$explanation"
 
 # One row: figure, measured, target, and whether it holds (an awk condition on m).
 row() {
@@ -275,6 +308,9 @@ printf '%-60s %-22s %-26s %s\n' "figure" "measured" "target" ""
 row "cycles run" "$cycles" "300" "m >= 300"
 row "deactivations with a run left after 3 s" "$left_after_3s" "0" "m == 0"
 row "slowest end of the runs after a deactivation (s)" "$slowest_end" "3" "m <= 3"
+row "  of that, the daemon's graphics helper's end, slowest (s)" "$slowest_helper" "(the daemon's)" "1"
+row "  and ours after the helper's SIGTERM, slowest (s)" "$slowest_share" "3" "m <= 3"
+row "  deactivations where our part is unknown (over 15 s)" "$unknown_shares" "0" "m == 0"
 row "activations with a screen's run started twice" "$twice" "0" "m == 0"
 row "activations with a screen whose run was not up yet at the end" "$missing" "(the daemon was slow)" "1"
 row "zombies of ours 3 s after a deactivation (most)" "$zombies_at_3s" "(the daemon reaps later)" "1"
