@@ -143,7 +143,9 @@ explain_left() {
             "signals pending $(signal_names "$pid" SigPnd)/$(signal_names "$pid" ShdPnd)," \
             "blocked $(signal_names "$pid" SigBlk), ignored $(signal_names "$pid" SigIgn)," \
             "caught $(signal_names "$pid" SigCgt);" \
-            "parent $parent ($(cat "/proc/$parent/comm" 2>/dev/null || echo gone), state $(process_stat_field "$parent" 3))"
+            "parent $parent ($(cat "/proc/$parent/comm" 2>/dev/null || echo gone), state $(process_stat_field "$parent" 3)," \
+            "waiting in $(cat "/proc/$parent/wchan" 2>/dev/null || echo ?), system call $(cut -d' ' -f1 "/proc/$parent/syscall" 2>/dev/null || echo ?)," \
+            "signals pending $(signal_names "$parent" SigPnd)/$(signal_names "$parent" ShdPnd), blocked $(signal_names "$parent" SigBlk))"
     done < <(live_runs)
     echo "    the daemon answered the deactivation: $(tr '\n' ' ' <<<"$deactivate_answer")"
     daemon -time
